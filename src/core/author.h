@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace blanqor {
+
+// The About box's credit line, 24 characters, kept out of the program's
+// plain text.
+std::string MyName();
+
+}  // namespace blanqor

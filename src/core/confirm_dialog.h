@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/dialog.h"
+
+namespace blanqor {
+
+// The question before a file is wiped: Yes, No, or All Files of this drop.
+class TConfirmDialog : public TDialog {
+public:
+    TConfirmDialog(Shell& shell, HWnd parent, std::string templateName);
+
+    void Yes();
+    void No();
+    void YesAll();
+};
+
+}  // namespace blanqor

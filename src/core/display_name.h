@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace blanqor {
+
+// A file name (a byte string) as it can be shown to the user: valid UTF-8 is
+// kept, control characters and bytes that are not UTF-8 become \n, \t or
+// \xNN, so that every name is visible and none can forge a line of the text.
+std::string DisplayName(const std::string& bytes);
+
+// The last component of a path: the file's name and extension.
+std::string BaseName(const std::string& path);
+
+}  // namespace blanqor

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/dialog.h"
+
+namespace blanqor {
+
+// The program's icon resource.
+inline constexpr const char* IconName = "ICON_1";
+
+// The dialog template of that name, or nullptr.
+const DialogTemplate* FindDialogTemplate(std::string_view name);
+
+}  // namespace blanqor

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace blanqor {
+
+// System-menu commands.
+constexpr unsigned cm_About = 1;
+constexpr unsigned cm_SetOptions = 2;
+
+// Controls and dialog results of the program's own.
+constexpr int id_Name = 100;
+constexpr int id_YesAll = 500;
+constexpr int id_Save = 501;
+
+// The application's name, the caption of every box that reports a problem.
+inline constexpr const char* AppName = "Blanqor";
+
+}  // namespace blanqor

@@ -1,0 +1,12 @@
+#include "core/wipe_application.h"
+
+#include "core/win_const.h"
+#include "core/wipe_wnd.h"
+
+namespace blanqor {
+
+void TWipeApplication::InitMainWindow() {
+    MainWindow = std::make_unique<TWipeWnd>(nullptr, AppName, m_shell, m_files);
+}
+
+}  // namespace blanqor

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace blanqor {
+
+// Where the wipe of one file stands, for the desktop to show.
+struct WipeProgress {
+    std::string FileName;  // as shown to the user
+    int Pass = 0;          // 1-based
+    int Passes = 0;
+    std::int64_t Done = 0;   // bytes of this pass written
+    std::int64_t Total = 0;  // bytes this pass writes
+};
+
+}  // namespace blanqor

@@ -1,0 +1,85 @@
+#include "core/wipe_wnd.h"
+
+#include "core/author.h"
+#include "core/resources.h"
+#include "core/win_const.h"
+#include "platform/dialog.h"
+
+namespace blanqor {
+
+TWipeWnd::TWipeWnd(TWindow* parent, const std::string& title, Shell& shell, FileSystem& files)
+    : TWindow(parent, title, shell), m_files(files) {
+    Attr.Style = WS_MINIMIZE | WS_SYSMENU | WS_MINIMIZEBOX;
+    Attr.X = 10;
+    Attr.Y = 400;
+    Attr.W = 153;
+    Attr.H = 0;
+    Wiping = false;
+    FileToWipe.reset();
+    Bind(WM_DROPFILES, [this](TMessage& m) { WipeFiles(m); });
+    Bind(WM_SYSCOMMAND, [this](TMessage& m) { WMSysCommand(m); });
+}
+
+TWipeWnd::~TWipeWnd() { DisposeAll(); }
+
+bool TWipeWnd::CanClose() {
+    if (Wiping) {
+        const int answer = m_shell.MessageBox(HWindow, "Do you want to abort the operation?",
+                                              AppName, MB_YESNO | MB_ICONQUESTION);
+        if (answer != IDYES) return false;
+        Abort();
+        return true;
+    }
+    About();
+    return true;
+}
+
+std::string TWipeWnd::GetClassName() const { return "BlanqorIconWindow"; }
+
+void TWipeWnd::GetWindowClass(TWndClass& windowClass) const {
+    TWindow::GetWindowClass(windowClass);
+    windowClass.Icon = IconName;
+    windowClass.Style = CS_HREDRAW | CS_VREDRAW;
+}
+
+void TWipeWnd::WMSysCommand(TMessage& message) {
+    if (message.WParam == cm_About) {
+        About();
+    } else if (message.WParam == cm_SetOptions) {
+        SetOptions();
+    }
+    DefWndProc(message);
+}
+
+void TWipeWnd::SetupWindow() {
+    m_shell.DragAcceptFiles(HWindow, true);
+    const HMenu menu = m_shell.GetSystemMenu(HWindow, false);
+    m_shell.AppendMenu(menu, MF_SEPARATOR, 0, "");
+    m_shell.AppendMenu(menu, MF_STRING, cm_About, "&About");
+    m_shell.AppendMenu(menu, MF_STRING, cm_SetOptions, "&Options");
+}
+
+void TWipeWnd::DisposeAll() { FileToWipe.reset(); }
+
+void TWipeWnd::About() {
+    m_shell.MessageBeep(MB_ICONASTERISK);
+    TDialog dialog(m_shell, HWindow, "DIALOG_2");
+    const std::string credit = MyName() + " ";
+    dialog.Add({.Id = id_Name,
+                .ClassName = "STATIC",
+                .Text = credit,
+                .X = 110,
+                .Y = 28,
+                .W = 165,
+                .H = 15,
+                .Style = WS_CHILD | WS_VISIBLE | SS_CENTER,
+                .TextLen = credit.size() + 1});
+    m_shell.ExecDialog(dialog);
+}
+
+void TWipeWnd::SetOptions() {
+    m_shell.MessageBox(HWindow, "The options are not available yet.", AppName,
+                       MB_OK | MB_ICONASTERISK);
+}
+
+}  // namespace blanqor

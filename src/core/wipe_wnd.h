@@ -1,0 +1,79 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/wipe_progress.h"
+#include "core/wstreams.h"
+#include "platform/file_system.h"
+#include "platform/window.h"
+
+namespace blanqor {
+
+// The main window: the drop target, the owner of the settings and of the
+// stream on the file being wiped.
+//
+// WipeFiles may run on a thread of its own while the desktop thread asks
+// CanClose: the flags and settings that both read are atomic, and Abort is
+// the one way the desktop thread acts on a wipe in progress.
+class TWipeWnd : public TWindow {
+public:
+    TWipeWnd(TWindow* parent, const std::string& title, Shell& shell, FileSystem& files);
+    ~TWipeWnd() override;
+
+    bool CanClose() override;
+    void WipeFiles(TMessage& message);
+    std::string GetClassName() const override;
+    void GetWindowClass(TWndClass& windowClass) const override;
+    void WMSysCommand(TMessage& message);
+    void SetupWindow() override;
+
+    void WipeFile(const std::string& fileName);
+    void DisposeAll();
+    void About();
+    void SetOptions();
+
+    // Stops the wipe in progress within one buffer: the file is flushed and
+    // closed, and nothing more of it or of the drop is written, renamed or
+    // erased. Final for the life of the window.
+    void Abort() { m_aborted = true; }
+    bool Aborted() const { return m_aborted; }
+
+    std::atomic<bool> Wiping{false};
+    std::unique_ptr<TBufStr2> FileToWipe;
+    std::atomic<bool> SecureWipe{true};
+    bool Confirmation = false;
+    std::atomic<bool> Mute{false};
+    std::atomic<std::uint16_t> CacheSize{4096};
+
+    // Called on the wiping thread at the start and end of every pass and at
+    // least every 100 ms in between.
+    std::function<void(const WipeProgress&)> OnProgress;
+
+private:
+    struct Pass {
+        std::string Name;  // as shown to the user
+        std::int64_t FileSize = 0;
+        int Number = 0;
+        int Count = 0;
+    };
+
+    bool Confirm(const std::string& name);
+    bool OverwritePass(unsigned char pattern, const Pass& pass);
+    bool RetryWrite(std::int64_t& Pos);
+    bool GiveUpPass(const Pass& pass);
+    bool AskContinue();
+    void Report(const Pass& pass, std::int64_t done);
+    void RenameAndErase(const std::string& fileName, const FileIdentity& identity);
+    void NotWiped(const std::string& name);
+
+    FileSystem& m_files;
+    std::atomic<bool> m_aborted{false};
+    std::chrono::steady_clock::time_point m_lastReport;
+};
+
+}  // namespace blanqor

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "platform/buf_stream.h"
+#include "platform/shell.h"
+
+namespace blanqor {
+
+// The buffered file stream that tells the user of every failure at once, in a
+// box with the DOS error code, so that its users only test Status.
+class TBufStr2 : public TBufStream {
+public:
+    TBufStr2(Shell& shell, FileSystem& files, const std::string& fileName, unsigned mode,
+             std::uint16_t size);
+    // Closes the file, telling of a failure of the last flush or the close.
+    ~TBufStr2() override;
+
+    void Error(int code, int info) override;
+    void DisplayError();
+
+private:
+    Shell& m_shell;
+};
+
+// The text of the box for a stream status and error code; empty for the
+// statuses that show no box.
+std::string StreamErrorText(int status, int errorInfo);
+
+}  // namespace blanqor

@@ -1,0 +1,117 @@
+#include "platform/buf_stream.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos_error.h"
+
+namespace blanqor {
+
+void TStream::Error(int code, int info) {
+    Status = code;
+    ErrorInfo = info;
+}
+
+TBufStream::~TBufStream() {
+    // Errors here have no one to tell them to; owners that care close first.
+    if (Handle >= 0) Files.Close(Handle);
+}
+
+void TBufStream::Init(const std::string& fileName, unsigned mode, std::uint16_t size) {
+    if (mode != stOpenWrite) {
+        Error(stInitError, DosErrorCode(EINVAL, IoDirection::Write));
+        return;
+    }
+    if (int err = Files.OpenForWrite(fileName, Handle)) {
+        Handle = -1;
+        Error(stInitError, DosErrorCode(err, IoDirection::Write));
+        return;
+    }
+    if (size == 0) {
+        Error(stInitError, 0);
+        return;
+    }
+    BufSize = size;
+    Buffer.resize(size);
+}
+
+void TBufStream::WriteFailed(int err) {
+    if (err == 0 || IsDiskFull(err)) {
+        Error(stWriteError, 0);
+    } else {
+        Error(stError, DosErrorCode(err, IoDirection::Write));
+    }
+}
+
+std::int64_t TBufStream::GetSize() {
+    Flush();
+    if (Status != stOk) return -1;
+    std::int64_t size = -1;
+    if (int err = Files.Size(Handle, size)) {
+        Error(stError, DosErrorCode(err, IoDirection::Read));
+        return -1;
+    }
+    return size;
+}
+
+void TBufStream::Seek(std::int64_t position) {
+    Flush();
+    if (Status != stOk) return;
+    if (int err = Files.Seek(Handle, position)) {
+        Error(stError, DosErrorCode(err, IoDirection::Write));
+        return;
+    }
+    FilePos = position;
+}
+
+void TBufStream::Write(const void* data, std::size_t count) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (count > 0 && Status == stOk) {
+        const std::size_t room = BufSize - BufPtr;
+        const std::size_t n = count < room ? count : room;
+        std::memcpy(Buffer.data() + BufPtr, bytes, n);
+        BufPtr += n;
+        bytes += n;
+        count -= n;
+        if (BufPtr == BufSize) Flush();
+    }
+}
+
+void TBufStream::Flush() {
+    if (Status != stOk) return;
+    std::size_t done = 0;
+    int err = 0;
+    while (done < BufPtr) {
+        std::size_t written = 0;
+        err = Files.Write(Handle, Buffer.data() + done, BufPtr - done, written);
+        if (err != 0 || written == 0) break;
+        done += written;
+    }
+    FilePos += static_cast<std::int64_t>(done);
+    BufPtr -= done;
+    if (BufPtr == 0) return;
+    std::memmove(Buffer.data(), Buffer.data() + done, BufPtr);
+    WriteFailed(err);
+}
+
+void TBufStream::Sync() {
+    Flush();
+    if (Status != stOk) return;
+    if (int err = Files.Sync(Handle)) WriteFailed(err);
+}
+
+void TBufStream::Close() {
+    if (Handle < 0) return;
+    Flush();
+    const int err = Files.Close(Handle);
+    Handle = -1;
+    if (err != 0 && Status == stOk) Error(stError, DosErrorCode(err, IoDirection::Write));
+}
+
+void TBufStream::Reset() {
+    Status = stOk;
+    ErrorInfo = 0;
+    BufPtr = 0;
+}
+
+}  // namespace blanqor

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace blanqor {
+
+enum StreamStatus : int {
+    stOk = 0,
+    stError = -1,
+    stInitError = -2,
+    stReadError = -3,
+    stWriteError = -4,
+    stGetError = -5,
+    stPutError = -6,
+};
+
+enum StreamMode : unsigned {
+    stCreate = 0x3C00,
+    stOpenRead = 0x3D00,
+    stOpenWrite = 0x3D01,
+    stOpen = 0x3D02,
+};
+
+// A stream records its first failure in Status and ErrorInfo and then ignores
+// every further operation until Reset.
+class TStream {
+public:
+    virtual ~TStream() = default;
+
+    int Status = stOk;
+    int ErrorInfo = 0;
+
+    // Records a failure; derived streams add the telling of it.
+    virtual void Error(int code, int info);
+
+protected:
+    TStream() = default;
+};
+
+// A buffered stream on one file, writing through FileSystem. Writes collect in
+// a buffer of the size given at creation and reach the file each time it is
+// full, and at Seek, GetSize, Flush, Sync and Close.
+class TBufStream : public TStream {
+public:
+    TBufStream(const TBufStream&) = delete;
+    TBufStream& operator=(const TBufStream&) = delete;
+    ~TBufStream() override;
+
+    // The logical position: bytes written to the file plus those pending.
+    std::int64_t GetPos() const { return FilePos + static_cast<std::int64_t>(BufPtr); }
+    // Writes out pending data, then answers the file's length; -1 on error.
+    std::int64_t GetSize();
+    // Writes out pending data, then moves to `position`.
+    void Seek(std::int64_t position);
+    void Write(const void* data, std::size_t count);
+    // Writes out pending data; a write that stores only part is retried
+    // until the file refuses more.
+    void Flush();
+    // Flush, then fdatasync: on success the data written so far is on disk.
+    void Sync();
+    // Writes out pending data (while the stream is sound) and closes the
+    // file; a failing close is an error like a failing write.
+    void Close();
+    // Clears the error for a retry and drops the data that could not be
+    // written; GetPos then tells the first byte that did not reach the file.
+    void Reset();
+
+    int Handle = -1;
+    std::size_t BufSize = 0;
+    std::size_t BufPtr = 0;
+
+protected:
+    explicit TBufStream(FileSystem& files) : Files(files) {}
+    // Opens `fileName` with `mode` (only stOpenWrite: an existing file for
+    // writing) and a buffer of `size` bytes. The open is reported before a
+    // zero size, as the old stream did.
+    void Init(const std::string& fileName, unsigned mode, std::uint16_t size);
+
+private:
+    void WriteFailed(int err);
+
+    FileSystem& Files;
+    std::vector<unsigned char> Buffer;
+    std::int64_t FilePos = 0;  // where Buffer[0] goes in the file
+};
+
+}  // namespace blanqor

@@ -1,0 +1,190 @@
+#include "platform/posix_file_system.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace blanqor {
+namespace {
+
+// Not in every kernel's <linux/magic.h>.
+constexpr long kConfigfsMagic = 0x62656570;
+
+FileIdentity IdentityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// Result: 0 with `identity` set, or the errno of lstat(2).
+int IdentityOfName(const std::string& path, FileIdentity& identity) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno;
+    identity = IdentityOf(st);
+    return 0;
+}
+
+// Moves `from` to `to`, failing with EEXIST rather than replacing `to`.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    return errno;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Checks that the regular, non-pseudo file behind the O_PATH descriptor may be
+// wiped. Result: 0, or EISDIR / EACCES for what must not be written.
+int CheckWipeable(int pathFd, struct stat& st) {
+    if (::fstat(pathFd, &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return EACCES;
+    struct statfs fs {};
+    if (::fstatfs(pathFd, &fs) != 0) return errno;
+    if (IsPseudoFilesystem(static_cast<long>(fs.f_type))) return EACCES;
+    return 0;
+}
+
+// Opens the very inode behind `pathFd` for writing. Reopening through
+// /proc/self/fd leaves no moment in which the name could be swapped for a
+// device or FIFO; without /proc the name is opened again without blocking and
+// must still be the checked file.
+int ReopenForWrite(int pathFd, const std::string& path, const struct stat& checked, int& handle) {
+    std::array<char, 64> link{};
+    std::snprintf(link.data(), link.size(), "/proc/self/fd/%d", pathFd);
+    int fd = ::open(link.data(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    if (fd < 0) return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || IdentityOf(st) != IdentityOf(checked)) {
+        ::close(fd);
+        return EACCES;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    handle = fd;
+    return 0;
+}
+
+}  // namespace
+
+bool IsPseudoFilesystem(long filesystemType) {
+    static constexpr std::array<long, 11> kPseudo = {
+        PROC_SUPER_MAGIC,    SYSFS_MAGIC,        DEVPTS_SUPER_MAGIC,   DEBUGFS_MAGIC,
+        TRACEFS_MAGIC,       SECURITYFS_MAGIC,   kConfigfsMagic,       EFIVARFS_MAGIC,
+        CGROUP_SUPER_MAGIC,  CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC,
+    };
+    for (long type : kPseudo) {
+        if (static_cast<std::uint32_t>(type) == static_cast<std::uint32_t>(filesystemType)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int PosixFileSystem::OpenForWrite(const std::string& path, int& handle) {
+    const int pathFd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (pathFd < 0) return errno;
+    struct stat st {};
+    int err = CheckWipeable(pathFd, st);
+    if (err == 0) err = ReopenForWrite(pathFd, path, st, handle);
+    ::close(pathFd);
+    return err;
+}
+
+int PosixFileSystem::Write(int handle, const void* data, std::size_t count, std::size_t& written) {
+    ssize_t n;
+    do {
+        n = ::write(handle, data, count);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return errno;
+    written = static_cast<std::size_t>(n);
+    return 0;
+}
+
+int PosixFileSystem::Seek(int handle, std::int64_t position) {
+    return ::lseek(handle, position, SEEK_SET) < 0 ? errno : 0;
+}
+
+int PosixFileSystem::Size(int handle, std::int64_t& size) {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0) return errno;
+    size = st.st_size;
+    return 0;
+}
+
+int PosixFileSystem::Sync(int handle) { return ::fdatasync(handle) != 0 ? errno : 0; }
+
+int PosixFileSystem::Close(int handle) {
+    // Linux releases the descriptor even when close reports an error, so a
+    // retry could close a descriptor opened meanwhile by someone else.
+    return ::close(handle) != 0 ? errno : 0;
+}
+
+int PosixFileSystem::Identify(int handle, FileIdentity& identity) {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0) return errno;
+    identity = IdentityOf(st);
+    return 0;
+}
+
+int PosixFileSystem::Rename(const std::string& from, const std::string& to,
+                            const FileIdentity& expected) {
+    FileIdentity found;
+    if (int err = IdentityOfName(from, found)) return err;
+    if (found != expected) return ESTALE;
+    int err = RenameNoReplace(from, to);
+    if (err == EINVAL || err == ENOSYS) {
+        // No RENAME_NOREPLACE on this filesystem: a new hard link never
+        // replaces an existing name either.
+        if (::link(from.c_str(), to.c_str()) != 0) return errno;
+        if (IdentityOfName(to, found) != 0 || found != expected) {
+            ::unlink(to.c_str());
+            return ESTALE;
+        }
+        return Erase(from, expected);
+    }
+    if (err != 0) return err;
+    if (IdentityOfName(to, found) != 0 || found != expected) {
+        RenameNoReplace(to, from);
+        return ESTALE;
+    }
+    return 0;
+}
+
+int PosixFileSystem::Erase(const std::string& path, const FileIdentity& expected) {
+    std::string privateDir = DirectoryOf(path) + "/.blanqor-XXXXXX";
+    if (::mkdtemp(privateDir.data()) == nullptr) {
+        // No room for the private directory (a full disk, say): check the
+        // name and remove it directly.
+        FileIdentity found;
+        if (int err = IdentityOfName(path, found)) return err;
+        if (found != expected) return ESTALE;
+        return ::unlink(path.c_str()) != 0 ? errno : 0;
+    }
+    const std::string parked = privateDir + "/x";
+    int err = RenameNoReplace(path, parked);
+    if (err == 0) {
+        FileIdentity found;
+        if (IdentityOfName(parked, found) == 0 && found == expected) {
+            err = ::unlink(parked.c_str()) != 0 ? errno : 0;
+        } else {
+            err = ESTALE;
+        }
+        if (err != 0) RenameNoReplace(parked, path);
+    }
+    ::rmdir(privateDir.c_str());
+    return err;
+}
+
+}  // namespace blanqor

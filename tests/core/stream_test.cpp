@@ -1,0 +1,116 @@
+// The error-reporting stream: which box each failure brings, with which code.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "core/wstreams.h"
+#include "platform/dos_error.h"
+#include "platform/posix_file_system.h"
+#include "support/scripted_shell.h"
+#include "support/temp_dir.h"
+
+namespace blanqor::test {
+namespace {
+
+TEST(StreamErrorText, NamesTheFailureAndTheDosCode) {
+    struct Case {
+        int Status, Info;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {stError, 29, "Access error\rDos error n.29"},
+        {stInitError, 2, "Cannot initialize stream\rDos error n.2"},
+        {stInitError, 5, "Cannot initialize stream\rDos error n.5"},
+        {stReadError, 0, "Error reading stream\rDos error n.0"},
+        {stWriteError, 0, "Error writing to stream\rDos error n.0"},
+        {stError, -1, "Access error\rDos error n.-1"},
+        {stGetError, 0, ""},
+        {stPutError, 0, ""},
+        {stOk, 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StreamErrorText(c.Status, c.Info), c.Text) << c.Status << "/" << c.Info;
+    }
+}
+
+TEST(DosErrorCode, MapsErrnoToTheNearestDosCode) {
+    struct Case {
+        int Errno;
+        IoDirection Direction;
+        int Dos;
+    };
+    const Case cases[] = {
+        {ENOENT, IoDirection::Write, 2},  {ENOTDIR, IoDirection::Write, 3},
+        {ENAMETOOLONG, IoDirection::Write, 3}, {EMFILE, IoDirection::Write, 4},
+        {ENFILE, IoDirection::Write, 4},  {EACCES, IoDirection::Write, 5},
+        {EPERM, IoDirection::Write, 5},   {EROFS, IoDirection::Write, 5},
+        {EISDIR, IoDirection::Write, 5},  {ETXTBSY, IoDirection::Write, 5},
+        {EBADF, IoDirection::Write, 6},   {ENOMEM, IoDirection::Write, 8},
+        {EIO, IoDirection::Write, 29},    {EIO, IoDirection::Read, 30},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DosErrorCode(c.Errno, c.Direction), c.Dos) << c.Errno;
+    for (int err : {ENOSPC, EDQUOT, EFBIG}) EXPECT_TRUE(IsDiskFull(err)) << err;
+    EXPECT_FALSE(IsDiskFull(EIO));
+}
+
+struct OpenCase {
+    const char* Name;
+    std::string (*Prepare)(const TempDir&);
+    std::uint16_t Size;
+    int Status;
+    const char* Box;
+};
+
+class StreamOpen : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(StreamOpen, FailureShowsOneBoxAfterTheStopBeep) {
+    TempDir dir;
+    ScriptedShell shell;
+    PosixFileSystem files;
+    const OpenCase& c = GetParam();
+
+    TBufStr2 stream(shell, files, c.Prepare(dir), stOpenWrite, c.Size);
+
+    EXPECT_EQ(stream.Status, c.Status);
+    if (c.Box == nullptr) {
+        EXPECT_TRUE(shell.Boxes.empty());
+        return;
+    }
+    ASSERT_EQ(shell.Boxes.size(), 1u);
+    EXPECT_EQ(shell.Boxes[0].Text, c.Box);
+    EXPECT_EQ(shell.Boxes[0].Caption, "Blanqor");
+    EXPECT_EQ(shell.Boxes[0].Style, MB_OK | MB_ICONSTOP);
+    EXPECT_EQ(shell.Boxes[0].Owner, NoWindow);
+    EXPECT_EQ(shell.Beeps, std::vector<unsigned>{MB_ICONHAND});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StreamOpen,
+    ::testing::Values(
+        OpenCase{"Missing", [](const TempDir& d) { return d / "missing"; }, 4096, stInitError,
+                 "Cannot initialize stream\rDos error n.2"},
+        OpenCase{"Directory",
+                 [](const TempDir& d) {
+                     ::mkdir((d / "sub").c_str(), 0700);
+                     return d / "sub";
+                 },
+                 4096, stInitError, "Cannot initialize stream\rDos error n.5"},
+        OpenCase{"ZeroBuffer",
+                 [](const TempDir& d) {
+                     WriteFile(d / "f", "x");
+                     return d / "f";
+                 },
+                 0, stInitError, "Cannot initialize stream\rDos error n.0"},
+        OpenCase{"MissingBeatsZeroBuffer", [](const TempDir& d) { return d / "missing"; }, 0,
+                 stInitError, "Cannot initialize stream\rDos error n.2"},
+        OpenCase{"Regular",
+                 [](const TempDir& d) {
+                     WriteFile(d / "f", "x");
+                     return d / "f";
+                 },
+                 4096, stOk, nullptr}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+}  // namespace
+}  // namespace blanqor::test

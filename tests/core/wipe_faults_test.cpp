@@ -1,0 +1,220 @@
+// What the wipe does when the file refuses to be written: the boxes in order,
+// the retries, and whether the file is erased or kept under its own name.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "support/wipe_fixture.h"
+
+namespace blanqor::test {
+namespace {
+
+const std::string kAccess29 = "box Access error\rDos error n.29";
+const std::string kFull = "box Error writing to stream\rDos error n.0";
+const std::string kContinue = "box Error encountered: continue?";
+
+std::vector<std::string> BoxesOnly(const std::vector<std::string>& events) {
+    std::vector<std::string> boxes;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(boxes),
+                 [](const std::string& e) { return e.rfind("box ", 0) == 0; });
+    return boxes;
+}
+
+class WipeFaults : public WipeFixture {
+protected:
+    // A file named a of `size` bytes of 'A', with a second name that shows
+    // its content after the wipe, confirmed with Yes.
+    void Prepare(std::size_t size, bool secure, bool confirm = true) {
+        WriteFile(dir / "a", std::string(size, 'A'));
+        ASSERT_EQ(::link((dir / "a").c_str(), (dir / "kept").c_str()), 0);
+        window.SecureWipe = secure;
+        if (confirm) shell.AnswerDialog(IDYES);
+    }
+    bool Erased() const { return ListDir(dir.Path()) == std::vector<std::string>{"kept"}; }
+    bool Kept() const { return ListDir(dir.Path()) == std::vector<std::string>{"a", "kept"}; }
+};
+
+TEST_F(WipeFaults, WriteErrorRetriedWithYesWritesTheBlockAgainAtItsPlace) {
+    Prepare(3000, false);
+    files.FailWritesBeyond(0, EIO, 1);
+    shell.AnswerBox(IDYES);
+
+    Drop({dir / "a"});
+
+    EXPECT_EQ(BoxesOnly(shell.Events), (std::vector<std::string>{kAccess29, kContinue}));
+    EXPECT_TRUE(Erased());
+    EXPECT_EQ(ReadFile(dir / "kept"), std::string(3072, '\xFF'));
+}
+
+TEST_F(WipeFaults, WriteErrorGivenUpKeepsTheFileAndSaysSo) {
+    Prepare(3000, false);
+    files.FailWritesBeyond(1024, EIO);
+    shell.AnswerBox(IDYES);
+    shell.AnswerBox(IDNO);
+
+    Drop({dir / "a"});
+
+    EXPECT_EQ(BoxesOnly(shell.Events),
+              (std::vector<std::string>{kAccess29, kContinue, kAccess29, kContinue,
+                                        "box a was not wiped."}));
+    EXPECT_EQ(shell.Boxes.back().Style, MB_OK | MB_ICONSTOP);
+    EXPECT_EQ(shell.Boxes.back().Caption, "Blanqor");
+    EXPECT_TRUE(Kept());
+}
+
+TEST_F(WipeFaults, GivenUpPassIsRetriedAfreshByTheNextPass) {
+    Prepare(3000, true);
+    files.FailWritesBeyond(1024, EIO, 1);
+    shell.AnswerBox(IDNO);
+
+    Drop({dir / "a"});
+
+    // Pass one failed; two and three overwrote everything, but one pass
+    // short of the promise is not a wipe.
+    EXPECT_EQ(BoxesOnly(shell.Events),
+              (std::vector<std::string>{kAccess29, kContinue, "box a was not wiped."}));
+    EXPECT_TRUE(Kept());
+    EXPECT_EQ(ReadFile(dir / "kept"), std::string(3072, '\xF6'));
+}
+
+TEST_F(WipeFaults, FullDiskOnlyPastTheOriginalLengthStillWipes) {
+    Prepare(3000, true);
+    files.FailWritesBeyond(3000, ENOSPC);
+    for (int pass = 0; pass < 3; ++pass) shell.AnswerBox(IDNO);
+
+    Drop({dir / "a"});
+
+    const std::vector<std::string> onePass = {kFull, kContinue};
+    std::vector<std::string> expected;
+    for (int pass = 0; pass < 3; ++pass) expected.insert(expected.end(), onePass.begin(), onePass.end());
+    EXPECT_EQ(BoxesOnly(shell.Events), expected);
+    EXPECT_TRUE(Erased());
+    EXPECT_EQ(ReadFile(dir / "kept"), std::string(3000, '\xF6'));
+}
+
+TEST_F(WipeFaults, FailedSyncRewritesThePassFromTheStart) {
+    Prepare(2000, false);
+    files.FailSyncs({EIO});
+    shell.AnswerBox(IDYES);
+
+    Drop({dir / "a"});
+
+    EXPECT_EQ(BoxesOnly(shell.Events), (std::vector<std::string>{kAccess29, kContinue}));
+    EXPECT_EQ(files.Log, (std::vector<std::string>{"seek 0", "write 0+2048", "sync failed",
+                                                   "seek 0", "write 0+2048", "sync", "close",
+                                                   "rename " + (dir / "a") + " DELETED.XXX",
+                                                   "erase DELETED.XXX"}));
+    EXPECT_TRUE(Erased());
+}
+
+TEST_F(WipeFaults, FailedSyncGivenUpKeepsTheFile) {
+    Prepare(2000, false);
+    files.FailSyncs({EIO});
+    shell.AnswerBox(IDNO);
+
+    Drop({dir / "a"});
+
+    EXPECT_EQ(BoxesOnly(shell.Events),
+              (std::vector<std::string>{kAccess29, kContinue, "box a was not wiped."}));
+    EXPECT_TRUE(Kept());
+}
+
+TEST_F(WipeFaults, FailedCloseKeepsTheFile) {
+    Prepare(2000, false);
+    files.FailClose(EIO);
+
+    Drop({dir / "a"});
+
+    EXPECT_EQ(BoxesOnly(shell.Events),
+              (std::vector<std::string>{kAccess29, "box a was not wiped."}));
+    EXPECT_TRUE(Kept());
+}
+
+TEST_F(WipeFaults, FileSizeLimitStopsOnlyTheGrowth) {
+    Prepare(1024, false, false);
+    // The limit lives in a child, where it cannot hurt the test runner; the
+    // child answers from its own copy of the script.
+    const std::string result = RunAsUser(
+        [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1024, 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            shell.AnswerDialog(IDYES);
+            shell.AnswerBox(IDNO);
+            Drop({dir / "a"});
+            std::string boxes;
+            for (const auto& e : BoxesOnly(shell.Events)) boxes += e + "|";
+            return boxes;
+        },
+        0);
+
+    EXPECT_EQ(result, kFull + "|" + kContinue + "|");
+    EXPECT_TRUE(Erased());
+    EXPECT_EQ(ReadFile(dir / "kept"), std::string(1024, '\xFF'));
+}
+
+TEST_F(WipeFaults, ReadOnlyFileIsRefusedWithCodeFive) {
+    WriteFile(dir / "a", "secret");
+    ::chmod((dir / "a").c_str(), 0444);
+
+    const std::string result = RunAsUser([&] {
+        Drop({dir / "a"});
+        return shell.Events.size() == 2 ? shell.Events[0] + "|" + shell.Events[1] : "?";
+    });
+
+    EXPECT_EQ(result, "beep 0x10|box Cannot initialize stream\rDos error n.5");
+    EXPECT_EQ(ReadFile(dir / "a"), "secret");
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"a"});
+}
+
+TEST_F(WipeFaults, RefusedFilesAreNotWipedAndTheDropGoesOn) {
+    WriteFile(dir / "canary", "canary");
+    ASSERT_EQ(::symlink("canary", (dir / "link").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    window.CacheSize = 0;
+    WriteFile(dir / "zero", "x");
+
+    Drop({dir / "missing", dir / "link", dir / "fifo", dir / "zero"});
+
+    EXPECT_EQ(BoxesOnly(shell.Events),
+              (std::vector<std::string>{"box Cannot initialize stream\rDos error n.2",
+                                        "box Cannot initialize stream\rDos error n.5",
+                                        "box Cannot initialize stream\rDos error n.5",
+                                        "box Cannot initialize stream\rDos error n.0"}));
+    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"canary", "fifo", "link", "zero"}));
+    EXPECT_EQ(ReadFile(dir / "canary"), "canary");
+    EXPECT_EQ(ReadFile(dir / "zero"), "x");
+}
+
+TEST_F(WipeFaults, AbortStopsWithinTheBufferAndRenamesNothing) {
+    Prepare(100000, true);
+    WriteFile(dir / "b", "next");
+    constexpr std::int64_t kAbortAt = 8192;
+    int pass = 0;
+    files.BeforeWrite = [&](std::int64_t offset) {
+        if (offset == 0) ++pass;
+        if (pass == 2 && offset == kAbortAt) window.Abort();
+    };
+
+    Drop({dir / "a", dir / "b"});
+
+    EXPECT_TRUE(window.Aborted());
+    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"a", "b", "kept"}));
+    EXPECT_EQ(ReadFile(dir / "b"), "next");
+    // The second pass stopped within a buffer of the abort; what it had
+    // written was flushed, and the rest still holds the first pass.
+    const std::string content = ReadFile(dir / "kept");
+    const auto zeros = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\0'));
+    EXPECT_GE(zeros, kAbortAt);
+    EXPECT_LE(zeros, kAbortAt + window.CacheSize);
+    EXPECT_EQ(content.find_first_not_of('\0'), zeros);
+    EXPECT_EQ(content.find_first_not_of('\xFF', zeros), std::string::npos);
+    EXPECT_EQ(files.Log.back(), "close");
+}
+
+}  // namespace
+}  // namespace blanqor::test

@@ -1,0 +1,164 @@
+// Wiping dropped files end to end on real files: the bytes left behind, the
+// names in the directory, the questions asked and the beeps.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/win_const.h"
+#include "support/wipe_fixture.h"
+
+namespace blanqor::test {
+namespace {
+
+struct SizeCase {
+    const char* Name;
+    std::size_t Size;
+    bool Secure;
+    std::size_t Expected;
+    char Pattern;
+};
+
+class WipeSizes : public WipeFixture, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(WipeSizes, LeavesWholeBlocksOfTheLastPatternAndNoName) {
+    const SizeCase& c = GetParam();
+    const std::string path = dir / "REPORT.DOC";
+    WriteFile(path, std::string(c.Size, 'A'));
+    // A second name keeps the content readable after the wipe erased the first.
+    ASSERT_EQ(::link(path.c_str(), (dir / "kept").c_str()), 0);
+    window.SecureWipe = c.Secure;
+    shell.AnswerDialog(IDYES);
+
+    Drop({path});
+
+    EXPECT_EQ(ReadFile(dir / "kept"), std::string(c.Expected, c.Pattern));
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"kept"});
+    ASSERT_EQ(shell.Dialogs.size(), 1u);
+    EXPECT_EQ(shell.Dialogs[0].TemplateName, "DIALOG_1");
+    ASSERT_EQ(shell.Dialogs[0].Added.size(), 1u);
+    EXPECT_EQ(shell.Dialogs[0].Added[0].Id, id_Name);
+    EXPECT_EQ(shell.Dialogs[0].Added[0].Text, "REPORT.DOC ?");
+    EXPECT_TRUE(shell.Boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WipeSizes,
+    ::testing::Values(SizeCase{"EmptyOnePass", 0, false, 1024, '\xFF'},
+                      SizeCase{"EmptyThreePasses", 0, true, 1024, '\xF6'},
+                      SizeCase{"OneBlockGrowsByOne", 1024, true, 2048, '\xF6'},
+                      SizeCase{"PartialBlockRoundsUp", 1500, true, 2048, '\xF6'},
+                      SizeCase{"PartialBlockOnePass", 1500, false, 2048, '\xFF'}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+TEST_F(WipeFixture, PassesRunInOrderAndEachReachesTheDiskBeforeTheNext) {
+    const std::string path = dir / "a";
+    WriteFile(path, std::string(5000, 'A'));
+    window.CacheSize = 4096;
+    shell.AnswerDialog(IDYES);
+
+    Drop({path});
+
+    // Three passes of 5 KiB + 1 block in 4 KiB chunks, each ended by a sync,
+    // then the close, the rename and the erase.
+    const std::vector<std::string> onePass = {"seek 0", "write 0+4096", "write 4096+1024", "sync"};
+    std::vector<std::string> expected;
+    for (int pass = 0; pass < 3; ++pass) expected.insert(expected.end(), onePass.begin(), onePass.end());
+    expected.insert(expected.end(), {"close", "rename " + path + " DELETED.XXX", "erase DELETED.XXX"});
+    EXPECT_EQ(files.Log, expected);
+}
+
+TEST_F(WipeFixture, AllFilesAnswersTheRestOfTheDropAndTheNextDropAsksAgain) {
+    for (const char* name : {"a", "b", "c", "d"}) WriteFile(dir / name, "secret");
+    shell.AnswerDialog(id_YesAll);
+
+    Drop({dir / "a", dir / "b", dir / "c"});
+
+    EXPECT_EQ(shell.Dialogs.size(), 1u);
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"d"});
+    shell.AnswerDialog(IDYES);
+    Drop({dir / "d"});
+    EXPECT_EQ(shell.Dialogs.size(), 2u);
+    EXPECT_TRUE(ListDir(dir.Path()).empty());
+}
+
+TEST_F(WipeFixture, NoAndEscapeLeaveTheirFileUntouchedAndTheDropGoesOn) {
+    for (const char* name : {"no", "escape", "yes"}) WriteFile(dir / name, "secret");
+    shell.AnswerDialog(IDNO);
+    shell.AnswerDialog(IDCANCEL);
+    shell.AnswerDialog(IDYES);
+
+    Drop({dir / "no", dir / "escape", dir / "yes"});
+
+    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"escape", "no"}));
+    EXPECT_EQ(ReadFile(dir / "no"), "secret");
+    EXPECT_EQ(ReadFile(dir / "escape"), "secret");
+}
+
+TEST_F(WipeFixture, QuestionBeepPrecedesEachQuestionUnlessMuted) {
+    WriteFile(dir / "a", "x");
+    WriteFile(dir / "b", "x");
+    shell.AnswerDialog(IDYES);
+    Drop({dir / "a"});
+    EXPECT_EQ(shell.Events, (std::vector<std::string>{"beep 0x20", "dialog DIALOG_1"}));
+
+    window.Mute = true;
+    shell.Events.clear();
+    shell.AnswerDialog(IDYES);
+    Drop({dir / "b"});
+    EXPECT_EQ(shell.Events, std::vector<std::string>{"dialog DIALOG_1"});
+}
+
+TEST_F(WipeFixture, ExistingDeletedXxxIsLeftAloneAndTheFileErasedUnderItsName) {
+    WriteFile(dir / "DELETED.XXX", "someone else's");
+    WriteFile(dir / "mine", "secret");
+    shell.AnswerDialog(IDYES);
+
+    Drop({dir / "mine"});
+
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"DELETED.XXX"});
+    EXPECT_EQ(ReadFile(dir / "DELETED.XXX"), "someone else's");
+}
+
+TEST_F(WipeFixture, FileOnAnotherFilesystemIsErasedUnderItsOwnName) {
+    struct stat shm {}, here {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.Path().c_str(), &here) != 0 ||
+        shm.st_dev == here.st_dev) {
+        GTEST_SKIP() << "/dev/shm is not a filesystem of its own here";
+    }
+    char pattern[] = "/dev/shm/blanqor-XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "secret", 6), 6);
+    ::close(fd);
+    const std::string keep = std::string(pattern) + ".kept";
+    ASSERT_EQ(::link(pattern, keep.c_str()), 0);
+    shell.AnswerDialog(IDYES);
+
+    Drop({pattern});
+
+    EXPECT_FALSE(Exists(pattern));
+    EXPECT_EQ(ReadFile(keep), std::string(1024, '\xF6'));
+    EXPECT_TRUE(ListDir(dir.Path()).empty());
+    ::unlink(keep.c_str());
+}
+
+TEST_F(WipeFixture, WholePathsAndByteNamesAreKept) {
+    // Longer than every limit of the old platform, and not valid UTF-8.
+    const std::string deep = dir / std::string(120, 'd');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+    const std::string path = deep + "/long name \xFF\n.document";
+    WriteFile(path, "secret");
+    shell.AnswerDialog(IDYES);
+
+    Drop({path});
+
+    EXPECT_TRUE(ListDir(deep).empty());
+    EXPECT_EQ(shell.Dialogs.at(0).Added.at(0).Text, "long name \\xFF\\n.document ?");
+}
+
+TEST_F(WipeFixture, EmptyDropAsksNothing) {
+    Drop({});
+    EXPECT_TRUE(shell.Events.empty());
+}
+
+}  // namespace
+}  // namespace blanqor::test

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/posix_file_system.h"
+
+namespace blanqor::test {
+
+// The real file services with a log of every call and faults on demand.
+class FaultyFileSystem : public PosixFileSystem {
+public:
+    // Writes that would reach offset `offset` or beyond store only the bytes
+    // before it and then fail with `err`, `times` times (-1: for ever).
+    void FailWritesBeyond(std::int64_t offset, int err, int times = -1);
+    // The next syncs answer these errors in turn (0: a real sync).
+    void FailSyncs(std::deque<int> errors) { m_syncErrors = std::move(errors); }
+    void FailClose(int err) { m_closeError = err; }
+    // Called with the file offset before every write reaches the file.
+    std::function<void(std::int64_t offset)> BeforeWrite;
+
+    int Write(int handle, const void* data, std::size_t count, std::size_t& written) override;
+    int Seek(int handle, std::int64_t position) override;
+    int Sync(int handle) override;
+    int Close(int handle) override;
+    int Rename(const std::string& from, const std::string& to,
+               const FileIdentity& expected) override;
+    int Erase(const std::string& path, const FileIdentity& expected) override;
+
+    // "write <offset>+<count>", "fail <offset>+<count>", "seek <pos>", "sync",
+    // "sync failed", "close", "rename <from> <to>", "erase <path>".
+    std::vector<std::string> Log;
+
+private:
+    std::int64_t m_failOffset = -1;
+    int m_failErr = 0;
+    int m_failTimes = 0;
+    std::deque<int> m_syncErrors;
+    int m_closeError = 0;
+};
+
+}  // namespace blanqor::test

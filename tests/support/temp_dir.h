@@ -1,0 +1,42 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace blanqor::test {
+
+// A fresh directory that is also the current directory for its lifetime,
+// since the wipe renames files into the current directory.
+class TempDir {
+public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+    std::string m_previous;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+// Names in `dir`, sorted, without "." and "..".
+std::vector<std::string> ListDir(const std::string& dir);
+
+// Runs `body` in a forked child under `uid` (nobody by default; 0 keeps the
+// caller's user, for per-process limits) and answers
+// what it returned, so that a test means the same for root and for users.
+std::string RunAsUser(const std::function<std::string()>& body, uid_t uid = 65534);
+
+// Whether the test runs with root's privileges (mounts, chattr …).
+bool IsRoot();
+
+}  // namespace blanqor::test

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/wipe_wnd.h"
+#include "platform/drop.h"
+#include "support/faulty_file_system.h"
+#include "support/scripted_shell.h"
+#include "support/temp_dir.h"
+
+namespace blanqor::test {
+
+// A main window on a scripted shell and the logged file services, working in
+// a fresh current directory.
+class WipeFixture : public ::testing::Test {
+protected:
+    WipeFixture() : window(nullptr, "Blanqor", shell, files) {}
+
+    // Sends one drop of `paths` to the window, as the desktop does.
+    void Drop(std::vector<std::string> paths) {
+        TDropFiles drop{std::move(paths)};
+        TMessage message{WM_DROPFILES, reinterpret_cast<std::uintptr_t>(&drop), 0};
+        window.Dispatch(message);
+        EXPECT_TRUE(drop.Finished);
+    }
+
+    TempDir dir;
+    ScriptedShell shell;
+    FaultyFileSystem files;
+    TWipeWnd window;
+};
+
+}  // namespace blanqor::test
