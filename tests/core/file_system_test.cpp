@@ -22,6 +22,8 @@ struct RefusedCase {
     int Errno;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.Name; }
+
 class RefusedOpen : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedOpen, IsRefusedAtOnceAndLeavesEverythingAsItWas) {

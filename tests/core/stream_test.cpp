@@ -62,6 +62,8 @@ struct OpenCase {
     const char* Box;
 };
 
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.Name; }
+
 class StreamOpen : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(StreamOpen, FailureShowsOneBoxAfterTheStopBeep) {

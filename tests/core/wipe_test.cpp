@@ -17,6 +17,8 @@ struct SizeCase {
     char Pattern;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.Name; }
+
 class WipeSizes : public WipeFixture, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(WipeSizes, LeavesWholeBlocksOfTheLastPatternAndNoName) {
