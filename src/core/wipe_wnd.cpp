@@ -14,6 +14,7 @@ TWipeWnd::TWipeWnd(TWindow* parent, const std::string& title, Shell& shell, File
     Attr.Y = 400;
     Attr.W = 153;
     Attr.H = 0;
+    LoadOptions();
     Wiping = false;
     FileToWipe.reset();
     Bind(WM_DROPFILES, [this](TMessage& m) { WipeFiles(m); });
@@ -75,11 +76,6 @@ void TWipeWnd::About() {
                 .Style = WS_CHILD | WS_VISIBLE | SS_CENTER,
                 .TextLen = credit.size() + 1});
     m_shell.ExecDialog(dialog);
-}
-
-void TWipeWnd::SetOptions() {
-    m_shell.MessageBox(HWindow, "The options are not available yet.", AppName,
-                       MB_OK | MB_ICONASTERISK);
 }
 
 }  // namespace blanqor

@@ -9,10 +9,16 @@
 
 #include "core/wipe_progress.h"
 #include "core/wstreams.h"
+#include "platform/byte_file.h"
 #include "platform/file_system.h"
 #include "platform/window.h"
 
 namespace blanqor {
+
+// The settings file, in the current directory.
+inline constexpr const char* OptionsFileName = "BLANQOR.OPT";
+inline constexpr std::uint16_t Kilobyte = 1024;
+inline constexpr std::uint16_t DefaultCacheSize = 4096;
 
 // The main window: the drop target, the owner of the settings and of the
 // stream on the file being wiped.
@@ -36,6 +42,12 @@ public:
     void DisposeAll();
     void About();
     void SetOptions();
+    // The settings from OptionsFile; the defaults stay where it is missing
+    // or not exactly three bytes long.
+    void LoadOptions();
+    // Writes the settings to OptionsFile. A failure is told in a box and
+    // leaves the file as it was and the settings applied for this run.
+    void SaveOptions();
 
     // Stops the wipe in progress within one buffer: the file is flushed and
     // closed, and nothing more of it or of the drop is written, renamed or
@@ -48,7 +60,8 @@ public:
     std::atomic<bool> SecureWipe{true};
     bool Confirmation = false;
     std::atomic<bool> Mute{false};
-    std::atomic<std::uint16_t> CacheSize{4096};
+    TByteFile OptionsFile{OptionsFileName};
+    std::atomic<std::uint16_t> CacheSize{DefaultCacheSize};
 
     // Called on the wiping thread at the start and end of every pass and at
     // least every 100 ms in between.

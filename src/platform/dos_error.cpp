@@ -32,4 +32,9 @@ int DosErrorCode(int err, IoDirection direction) {
 
 bool IsDiskFull(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
 
+int RuntimeErrorNumber(int err) {
+    constexpr int kDiskWriteError = 101;
+    return IsDiskFull(err) ? kDiskWriteError : DosErrorCode(err, IoDirection::Write);
+}
+
 }  // namespace blanqor

@@ -12,4 +12,8 @@ int DosErrorCode(int err, IoDirection direction);
 // like a short write, as "Error writing to stream" with the code 0.
 bool IsDiskFull(int err);
 
+// The run time's number for a failed write to a file: 101 (disk write error)
+// when the disk is full, the DOS code otherwise.
+int RuntimeErrorNumber(int err);
+
 }  // namespace blanqor

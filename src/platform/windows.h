@@ -49,11 +49,13 @@ constexpr std::uint32_t WS_GROUP = 0x00020000;
 constexpr std::uint32_t WS_TABSTOP = 0x00010000;
 constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000;
 constexpr std::uint32_t WS_CAPTION = 0x00C00000;
+constexpr std::uint32_t WS_BORDER = 0x00800000;
 constexpr std::uint32_t SS_CENTER = 0x0001;
 constexpr std::uint32_t SS_ICON = 0x0003;
 constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x0001;
 constexpr std::uint32_t BS_AUTOCHECKBOX = 0x0003;
 constexpr std::uint32_t BBS_BITMAP = 0x8000;
+constexpr std::uint32_t ES_AUTOHSCROLL = 0x0080;
 
 // Class styles.
 constexpr unsigned CS_VREDRAW = 0x0001;

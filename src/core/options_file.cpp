@@ -1,0 +1,56 @@
+// The three lasting settings and their file: Secure Wipe, No Beep and the
+// buffer size in kilobytes, one byte each.
+#include <cstdio>
+
+#include "core/wipe_wnd.h"
+#include "platform/dos_error.h"
+
+namespace blanqor {
+namespace {
+
+constexpr std::size_t kOptionsSize = 3;
+constexpr unsigned kMaxStoredKb = 63;
+
+// Where a failed save stopped, shown as segment:offset in the run-time error
+// box: the settings file's segment and one offset per step, so that a report
+// tells the step whatever the build.
+constexpr unsigned kSettingsSegment = 0x0001;
+
+unsigned PlaceOf(FileStep step) {
+    switch (step) {
+        case FileStep::Create:
+            return 0x0001;
+        case FileStep::Write:
+            return 0x0002;
+        case FileStep::Close:
+            return 0x0003;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void TWipeWnd::LoadOptions() {
+    const std::optional<std::string> bytes = OptionsFile.ReadExactly(kOptionsSize);
+    if (!bytes) return;
+    SecureWipe = (*bytes)[0] == 1;
+    Mute = (*bytes)[1] == 1;
+    const auto kb = static_cast<unsigned char>((*bytes)[2]);
+    CacheSize = kb > kMaxStoredKb ? DefaultCacheSize : static_cast<std::uint16_t>(kb * Kilobyte);
+}
+
+// A failed save is told but not fatal: the settings stay applied for this
+// run, and the old file is as it was.
+void TWipeWnd::SaveOptions() {
+    const std::string bytes = {static_cast<char>(SecureWipe ? 1 : 0),
+                               static_cast<char>(Mute ? 1 : 0),
+                               static_cast<char>(CacheSize / Kilobyte)};
+    const FileFailure failure = OptionsFile.Replace(bytes);
+    if (failure.Err == 0) return;
+    char text[48];
+    std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.",
+                  RuntimeErrorNumber(failure.Err), kSettingsSegment, PlaceOf(failure.Step));
+    m_shell.MessageBox(NoWindow, text, "", MB_ICONSTOP | MB_TASKMODAL);
+}
+
+}  // namespace blanqor

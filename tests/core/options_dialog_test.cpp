@@ -1,0 +1,237 @@
+// The options dialog as the user drives it: what it opens with, the range
+// check of the buffer size, and what OK, Save and Escape leave behind.
+#include <algorithm>
+
+#include "core/option_dlg.h"
+#include "core/win_const.h"
+#include "support/wipe_fixture.h"
+
+namespace blanqor::test {
+namespace {
+
+const std::string kRangeBox = "box Value is not in the range 1 to 63.";
+const std::string kOldFile("\x00\x00\x20", 3);
+
+class OptionsDialog : public WipeFixture {
+  protected:
+    std::string Settings() const {
+        return std::string(window.SecureWipe ? "secure" : "single") +
+               (window.Mute ? " mute " : " beep ") + std::to_string(window.CacheSize);
+    }
+    // Both boxes checked and `size` typed.
+    static void Fill(ScriptedDialog& d, const std::string& size) {
+        d.CheckDlgButton(id_SecureWipe, 1);
+        d.CheckDlgButton(id_NoBeep, 1);
+        d.Type(id_CacheSize, size);
+    }
+};
+
+TEST_F(OptionsDialog, SystemMenuOpensItWithTheCurrentValues) {
+    std::map<int, std::uint16_t> checks;
+    std::string size;
+    shell.ScriptDialog([&](ScriptedDialog& d) {
+        checks = d.Checks;
+        size = d.GetItemText(id_CacheSize);
+        d.Press(IDCANCEL);
+    });
+
+    TMessage options{WM_SYSCOMMAND, cm_SetOptions, 0};
+    window.Dispatch(options);
+
+    EXPECT_EQ(checks, (std::map<int, std::uint16_t>{{id_SecureWipe, 1}, {id_NoBeep, 0}}));
+    EXPECT_EQ(size, "4");
+    EXPECT_EQ(shell.DefaultMessages, std::vector<unsigned>{WM_SYSCOMMAND});
+    ASSERT_EQ(shell.Dialogs.size(), 1u);
+    EXPECT_EQ(shell.Dialogs[0].TemplateName, "DIALOG_3");
+    EXPECT_EQ(shell.Dialogs[0].Parent, window.HWindow);
+}
+
+TEST_F(OptionsDialog, AddsTheTwoCheckBoxesAndTheSizeEditInOrder) {
+    shell.AnswerDialog(IDCANCEL);
+    window.SetOptions();
+
+    const std::vector<TControl>& added = shell.Dialogs.at(0).Added;
+    ASSERT_EQ(added.size(), 3u);
+    const auto describe = [](const TControl& c) {
+        return std::to_string(c.Id) + " " + c.ClassName + " " + c.Text + " " + std::to_string(c.X) +
+               "," + std::to_string(c.Y) + "," + std::to_string(c.W) + "," + std::to_string(c.H) +
+               " len " + std::to_string(c.TextLen) + (c.Transfer ? " transfer" : "") +
+               (c.Validator ? " validated" : "");
+    };
+    EXPECT_EQ(describe(added[0]), "10000 BorCheck &Secure Wipe 118,55,110,15 len 0 transfer");
+    EXPECT_EQ(describe(added[1]), "10001 BorCheck &No Beep 118,85,110,15 len 0 transfer");
+    EXPECT_EQ(describe(added[2]), "10002 Edit 0 158,103,30,22 len 3 transfer validated");
+    EXPECT_FALSE(added[0].Style & WS_GROUP);
+    EXPECT_FALSE(added[1].Style & WS_GROUP);
+}
+
+struct RefusedCase {
+    const char* Name;
+    const char* Typed;
+    int Button;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class OptionsRefused : public OptionsDialog, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(OptionsRefused, ShowsTheRangeBoxAndStaysOpenWithNothingChanged) {
+    WriteFile(dir / "BLANQOR.OPT", kOldFile);
+    std::optional<int> resultAfterBox;
+    int focus = 0;
+    shell.ScriptDialog([&](ScriptedDialog& d) {
+        Fill(d, GetParam().Typed);
+        d.Press(GetParam().Button);
+        resultAfterBox = d.Result;
+        focus = d.Focus;
+        d.Press(IDCANCEL);
+    });
+
+    window.SetOptions();
+
+    EXPECT_EQ(shell.Events, (std::vector<std::string>{"dialog DIALOG_3", kRangeBox}));
+    ASSERT_EQ(shell.Boxes.size(), 1u);
+    EXPECT_EQ(shell.Boxes[0].Caption, "Validator");
+    EXPECT_EQ(shell.Boxes[0].Owner, NoWindow);
+    EXPECT_EQ(shell.Boxes[0].Style, MB_ICONEXCLAMATION);
+    EXPECT_EQ(resultAfterBox, std::nullopt);
+    EXPECT_EQ(focus, id_CacheSize);
+    EXPECT_EQ(Settings(), "secure beep 4096");
+    EXPECT_EQ(ReadFile(dir / "BLANQOR.OPT"), kOldFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OptionsRefused,
+                         ::testing::Values(RefusedCase{"ZeroOk", "0", IDOK},
+                                           RefusedCase{"ZeroSave", "0", id_Save},
+                                           RefusedCase{"SixtyFourOk", "64", IDOK},
+                                           RefusedCase{"SixtyFourSave", "64", id_Save},
+                                           RefusedCase{"EmptyOk", "", IDOK},
+                                           RefusedCase{"PlusOnlySave", "+", id_Save},
+                                           RefusedCase{"PlusAfterDigitOk", "5+", IDOK}));
+
+TEST_F(OptionsDialog, OkAppliesForThisRunAndLeavesTheFileAlone) {
+    WriteFile(dir / "BLANQOR.OPT", kOldFile);
+    shell.ScriptDialog([](ScriptedDialog& d) {
+        d.Type(id_CacheSize, "16");
+        d.Press(IDOK);
+    });
+
+    window.SetOptions();
+
+    EXPECT_EQ(shell.Dialogs[0].Result, IDOK);
+    EXPECT_EQ(Settings(), "secure beep 16384");
+    EXPECT_EQ(ReadFile(dir / "BLANQOR.OPT"), kOldFile);
+    EXPECT_TRUE(shell.Boxes.empty());
+}
+
+TEST_F(OptionsDialog, SaveAppliesAndWritesTheFile) {
+    shell.ScriptDialog([](ScriptedDialog& d) {
+        Fill(d, "16");
+        d.Press(id_Save);
+    });
+
+    window.SetOptions();
+
+    EXPECT_EQ(shell.Dialogs[0].Result, id_Save);
+    EXPECT_EQ(Settings(), "secure mute 16384");
+    EXPECT_EQ(ReadFile(dir / "BLANQOR.OPT"), std::string("\x01\x01\x10", 3));
+    EXPECT_TRUE(shell.Boxes.empty());
+}
+
+TEST_F(OptionsDialog, EscapeChangesNothing) {
+    shell.ScriptDialog([](ScriptedDialog& d) {
+        d.Click(id_SecureWipe);
+        d.Click(id_NoBeep);
+        d.Type(id_CacheSize, "16");
+        d.Press(IDCANCEL);
+    });
+
+    window.SetOptions();
+
+    EXPECT_EQ(shell.Dialogs[0].Result, IDCANCEL);
+    EXPECT_EQ(Settings(), "secure beep 4096");
+    EXPECT_FALSE(Exists(dir / "BLANQOR.OPT"));
+}
+
+TEST_F(OptionsDialog, OnlyDigitsAndPlusCanBeTypedAndSilently) {
+    std::string typed;
+    shell.ScriptDialog([&](ScriptedDialog& d) {
+        d.Type(id_CacheSize, "+a-1 2");
+        typed = d.GetItemText(id_CacheSize);
+        d.Press(IDOK);
+    });
+
+    window.SetOptions();
+
+    EXPECT_EQ(typed, "+12");
+    EXPECT_EQ(shell.Events, std::vector<std::string>{"dialog DIALOG_3"});
+    EXPECT_EQ(window.CacheSize, 12 * 1024);
+}
+
+struct FocusCase {
+    const char* Name;
+    int To;
+    bool Checked;
+};
+
+void PrintTo(const FocusCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class OptionsFocus : public OptionsDialog, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(OptionsFocus, LeavingTheEditChecksItExceptForOkAndCancel) {
+    bool left = false;
+    int focus = 0;
+    shell.ScriptDialog([&](ScriptedDialog& d) {
+        d.Type(id_CacheSize, "64");
+        left = d.MoveFocus(id_CacheSize, GetParam().To);
+        focus = d.Focus;
+        d.Press(IDCANCEL);
+    });
+
+    window.SetOptions();
+
+    EXPECT_EQ(left, !GetParam().Checked);
+    if (GetParam().Checked) {
+        EXPECT_EQ(shell.Events, (std::vector<std::string>{"dialog DIALOG_3", kRangeBox}));
+        EXPECT_EQ(focus, id_CacheSize);
+    } else {
+        EXPECT_EQ(shell.Events, std::vector<std::string>{"dialog DIALOG_3"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OptionsFocus,
+                         ::testing::Values(FocusCase{"SecureWipe", id_SecureWipe, true},
+                                           FocusCase{"NoBeep", id_NoBeep, true},
+                                           FocusCase{"Save", id_Save, true},
+                                           FocusCase{"Ok", IDOK, false},
+                                           FocusCase{"Cancel", IDCANCEL, false}));
+
+TEST_F(OptionsDialog, WipeAfterOkUsesTheNewSettings) {
+    shell.ScriptDialog([](ScriptedDialog& d) {
+        d.Click(id_SecureWipe);
+        d.Click(id_NoBeep);
+        d.Type(id_CacheSize, "2");
+        d.Press(IDOK);
+    });
+    window.SetOptions();
+    WriteFile(dir / "a", std::string(3000, 'A'));
+    shell.AnswerDialog(IDYES);
+
+    Drop({dir / "a"});
+
+    // One pass, no question beep, and the 3072 bytes of the pass reach the
+    // file in chunks of the 2 KB buffer.
+    EXPECT_EQ(shell.Events, (std::vector<std::string>{"dialog DIALOG_3", "dialog DIALOG_1"}));
+    std::vector<std::string> writes;
+    std::copy_if(files.Log.begin(), files.Log.end(), std::back_inserter(writes),
+                 [](const std::string& e) { return e.rfind("write ", 0) == 0; });
+    EXPECT_EQ(writes, (std::vector<std::string>{"write 0+2048", "write 2048+1024"}));
+    EXPECT_TRUE(ListDir(dir.Path()).empty());
+}
+
+}  // namespace
+}  // namespace blanqor::test
