@@ -1,0 +1,225 @@
+// Where a file lives and what the user is told about it: the caution texts
+// for every kind of finding, and the findings on real filesystems mounted
+// for the test.
+#include "core/storage_caution.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include "platform/posix_file_system.h"
+#include "support/loop_mount.h"
+#include "support/temp_dir.h"
+
+namespace blanqor {
+
+void PrintTo(const StorageFindings& f, std::ostream* os) {
+    *os << "{fs " << static_cast<int>(f.Filesystem) << " \"" << f.FilesystemName << "\" journal "
+        << f.DataJournal << " shared " << f.SharedBlocks << " flash " << f.Flash << " names "
+        << f.OtherNames << "}";
+}
+
+namespace test {
+namespace {
+
+const std::string kFlash = "Caution: on flash storage old content may survive.";
+const std::string kJournal = "Caution: the journal keeps copies; the old content may survive.";
+const std::string kShared =
+    "Caution: a copy shares these blocks; the old content will survive there.";
+const std::string kBtrfsText = "Caution: btrfs keeps copies; the old content may survive.";
+
+struct TextCase {
+    const char* Name;
+    StorageFindings Findings;
+    std::vector<std::string> Lines;
+};
+
+class CautionTexts : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(CautionTexts, SayTheWeightiestReasonAndTheOtherNames) {
+    EXPECT_EQ(CautionLines(GetParam().Findings), GetParam().Lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Findings, CautionTexts,
+    ::testing::Values(
+        TextCase{"InPlaceOnDiskSaysNothing", {}, {}},
+        TextCase{"RamfsSaysNothing", {.FilesystemName = "ramfs"}, {}},
+        TextCase{"Flash", {.Flash = true}, {kFlash}},
+        TextCase{"DataJournal", {.DataJournal = true}, {kJournal}},
+        TextCase{"SharedBlocks", {.SharedBlocks = true}, {kShared}},
+        TextCase{"CopyOnWriteNamesTheFilesystem",
+                 {.Filesystem = Overwrite::CopyOnWrite, .FilesystemName = "btrfs"},
+                 {kBtrfsText}},
+        TextCase{"Network",
+                 {.Filesystem = Overwrite::Network, .FilesystemName = "NFS"},
+                 {"Caution: network filesystem; the server decides what is kept."}},
+        TextCase{"UserSpace",
+                 {.Filesystem = Overwrite::UserSpace, .FilesystemName = "FUSE"},
+                 {"Caution: user-space filesystem; its program decides what is kept."}},
+        TextCase{"Memory",
+                 {.Filesystem = Overwrite::Memory, .FilesystemName = "tmpfs"},
+                 {"Caution: tmpfs lives in memory; swap may hold old copies."}},
+        TextCase{"OneOtherName",
+                 {.OtherNames = 1},
+                 {"Caution: 1 other name shares this content; it will be wiped too."}},
+        TextCase{"TwoOtherNames",
+                 {.OtherNames = 2},
+                 {"Caution: 2 other names share this content; they will be wiped too."}},
+        TextCase{"CopyOnWriteOutweighsSharingAndFlash",
+                 {.Filesystem = Overwrite::CopyOnWrite,
+                  .FilesystemName = "btrfs",
+                  .SharedBlocks = true,
+                  .Flash = true},
+                 {kBtrfsText}},
+        TextCase{"SharingOutweighsJournalAndFlash",
+                 {.DataJournal = true, .SharedBlocks = true, .Flash = true},
+                 {kShared}},
+        TextCase{"JournalOutweighsFlash", {.DataJournal = true, .Flash = true}, {kJournal}},
+        TextCase{"NetworkOutweighsLinks",
+                 {.Filesystem = Overwrite::Network, .FilesystemName = "SMB", .OtherNames = 3},
+                 {"Caution: network filesystem; the server decides what is kept.",
+                  "Caution: 3 other names share this content; they will be wiped too."}},
+        TextCase{"ReasonAndLinksMakeTwoLines",
+                 {.Flash = true, .OtherNames = 1},
+                 {kFlash, "Caution: 1 other name shares this content; it will be wiped too."}}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+// The file to classify, made in the mount; answers its path, or nothing
+// where the machine does not allow to make it.
+using Prepare = std::function<std::optional<std::string>(const LoopMount&)>;
+
+std::string PlainFile(const LoopMount& mount) {
+    const std::string path = mount / "victim";
+    WriteFile(path, std::string(200000, 'S'));
+    return path;
+}
+
+// Sets attribute flags (chattr) on an empty file before its content is
+// written, since btrfs takes "no copy-on-write" only on empty files. Setting
+// the journal flag needs CAP_SYS_RESOURCE, which a container may lack.
+Prepare FileWithFlags(int flags) {
+    return [flags](const LoopMount& mount) -> std::optional<std::string> {
+        const std::string path = mount / "victim";
+        WriteFile(path, "");
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int current = 0;
+        EXPECT_EQ(::ioctl(fd, FS_IOC_GETFLAGS, &current), 0);
+        current |= flags;
+        const int err = ::ioctl(fd, FS_IOC_SETFLAGS, &current) == 0 ? 0 : errno;
+        ::close(fd);
+        if (err == EPERM) return std::nullopt;
+        EXPECT_EQ(err, 0) << std::strerror(err);
+        WriteFile(path, std::string(200000, 'S'));
+        return path;
+    };
+}
+
+std::string ReflinkedFile(const LoopMount& mount) {
+    const std::string path = PlainFile(mount);
+    const int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int to = ::open((mount / "copy").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_EQ(::ioctl(to, FICLONE, from), 0) << std::strerror(errno);
+    ::close(from);
+    ::close(to);
+    return path;
+}
+
+Prepare HardLinked(int links) {
+    return [links](const LoopMount& mount) -> std::optional<std::string> {
+        const std::string path = PlainFile(mount);
+        for (int i = 0; i < links; ++i) {
+            const std::string other = mount / ("link" + std::to_string(i));
+            EXPECT_EQ(::link(path.c_str(), other.c_str()), 0);
+        }
+        return path;
+    };
+}
+
+struct MountCase {
+    const char* Name;
+    LoopMountSpec Spec;
+    Prepare Make;
+    StorageFindings Expected;
+};
+
+void PrintTo(const MountCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class Classification : public ::testing::TestWithParam<MountCase> {};
+
+TEST_P(Classification, FindsWhatKeepsTheOldContent) {
+    const MountCase& c = GetParam();
+    LoopMount mount(c.Spec);
+    if (!mount.SkipReason().empty()) GTEST_SKIP() << mount.SkipReason();
+    const std::optional<std::string> path = c.Make(mount);
+    if (!path) GTEST_SKIP() << "not permitted to set the file's attributes";
+    PosixFileSystem files;
+    int fd = -1;
+    ASSERT_EQ(files.OpenForWrite(*path, fd), 0);
+
+    EXPECT_EQ(ClassifyStorage(fd), c.Expected);
+    files.Close(fd);
+}
+
+const LoopMountSpec kExt4 = {.Type = "ext4", .Rotational = true};
+const LoopMountSpec kXfsReflink = {
+    .Type = "xfs", .MkfsOptions = {"-m", "reflink=1"}, .Rotational = true};
+const LoopMountSpec kBtrfs = {.Type = "btrfs", .Rotational = true};
+const StorageFindings kCopyOnWrite = {.Filesystem = Overwrite::CopyOnWrite,
+                                      .FilesystemName = "btrfs"};
+
+INSTANTIATE_TEST_SUITE_P(
+    RealMounts, Classification,
+    ::testing::Values(
+        MountCase{"Ext4OrderedOnRotationalDisk", kExt4, PlainFile, {}},
+        MountCase{"Ext4DataJournal",
+                  {.Type = "ext4", .MountOptions = "data=journal", .Rotational = true},
+                  PlainFile,
+                  {.DataJournal = true}},
+        MountCase{"Ext4FileWithJournalledData",
+                  kExt4,
+                  FileWithFlags(FS_JOURNAL_DATA_FL),
+                  {.DataJournal = true}},
+        MountCase{"Ext4OnNonRotationalDisk",
+                  {.Type = "ext4", .Rotational = false},
+                  PlainFile,
+                  {.Flash = true}},
+        MountCase{"Ext4OneHardLink", kExt4, HardLinked(1), {.OtherNames = 1}},
+        MountCase{"Ext4TwoHardLinks", kExt4, HardLinked(2), {.OtherNames = 2}},
+        MountCase{"Xfs", kXfsReflink, PlainFile, {}},
+        MountCase{"XfsReflinkedCopy", kXfsReflink, ReflinkedFile, {.SharedBlocks = true}},
+        MountCase{"Btrfs", kBtrfs, PlainFile, kCopyOnWrite},
+        MountCase{"BtrfsReflinkedCopy",
+                  kBtrfs,
+                  ReflinkedFile,
+                  {.Filesystem = Overwrite::CopyOnWrite,
+                   .FilesystemName = "btrfs",
+                   .SharedBlocks = true}},
+        MountCase{"BtrfsNoCopyOnWriteFile",
+                  kBtrfs,
+                  FileWithFlags(FS_NOCOW_FL),
+                  {.FilesystemName = "btrfs"}},
+        // btrfs files carry an anonymous device number; the flash check
+        // must find the disk through the mount.
+        MountCase{"BtrfsOnNonRotationalDisk",
+                  {.Type = "btrfs", .Rotational = false},
+                  PlainFile,
+                  {.Filesystem = Overwrite::CopyOnWrite, .FilesystemName = "btrfs", .Flash = true}},
+        MountCase{"Tmpfs",
+                  {.Type = "tmpfs"},
+                  PlainFile,
+                  {.Filesystem = Overwrite::Memory, .FilesystemName = "tmpfs"}}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+}  // namespace
+}  // namespace test
+}  // namespace blanqor

@@ -1,0 +1,207 @@
+#include "support/loop_mount.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/loop.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace blanqor::test {
+namespace {
+
+// The smallest image each mkfs accepts (xfsprogs refuses less than 300 MiB).
+std::uint64_t MinimumSize(const std::string& type) {
+    if (type == "xfs") return 300u << 20;
+    if (type == "btrfs") return 128u << 20;
+    return 32u << 20;
+}
+
+// The path of an executable, looked up in PATH and the system directories
+// that a non-login root shell may lack.
+std::string FindTool(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(std::string(path ? path : "") + ":/usr/sbin:/sbin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string candidate = dir + "/" + name;
+        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+// Runs `argv` with its output discarded; answers its exit status (-1: did
+// not run).
+int RunQuietly(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
+
+}  // namespace
+
+std::string EnterPrivateMountNamespace() {
+    static const std::string result = []() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0) return "unshare(CLONE_NEWNS): " + ErrnoText(errno);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            return "making / private: " + ErrnoText(errno);
+        }
+        return {};
+    }();
+    return result;
+}
+
+LoopMount::LoopMount(const LoopMountSpec& spec) {
+    Make(spec);
+}
+
+LoopMount::~LoopMount() {
+    Unmount();
+    std::error_code ignored;
+    if (!m_workDir.empty()) std::filesystem::remove_all(m_workDir, ignored);
+}
+
+bool LoopMount::Make(const LoopMountSpec& spec) {
+    if (::geteuid() != 0) return Skip("mounting needs root");
+    const bool onLoop = spec.Type != "tmpfs";
+    if (onLoop && ::access("/dev/loop-control", R_OK | W_OK) != 0) {
+        return Skip("no loop devices (/dev/loop-control)");
+    }
+    if (onLoop && FindTool("mkfs." + spec.Type).empty()) {
+        return Skip("mkfs." + spec.Type + " is not installed");
+    }
+    if (const std::string err = EnterPrivateMountNamespace(); !err.empty()) {
+        ADD_FAILURE() << err;
+        return Skip(err);
+    }
+    std::string dir = (std::filesystem::temp_directory_path() / "blanqor-mount-XXXXXX").string();
+    if (::mkdtemp(dir.data()) == nullptr) return Fail("mkdtemp", errno);
+    m_workDir = dir;
+    m_mountPoint = dir + "/mnt";
+    if (::mkdir(m_mountPoint.c_str(), 0755) != 0) return Fail("mkdir", errno);
+    if (onLoop && !(MakeImage(spec) && AttachLoop(spec))) return false;
+    const std::string source = onLoop ? m_devicePath : "tmpfs";
+    std::string options = spec.MountOptions;
+    if (!onLoop && spec.Size != 0) {
+        options += (options.empty() ? "size=" : ",size=") + std::to_string(spec.Size);
+    }
+    if (::mount(source.c_str(), m_mountPoint.c_str(), spec.Type.c_str(), 0,
+                options.empty() ? nullptr : options.c_str()) != 0) {
+        if (errno == ENODEV) return Skip("the kernel cannot mount " + spec.Type);
+        return Fail("mount " + spec.Type + " -o " + options, errno);
+    }
+    m_mounted = true;
+    // From here the mount holds the loop device; it detaches itself when
+    // unmounted.
+    ::close(m_loopFd);
+    m_loopFd = -1;
+    return true;
+}
+
+bool LoopMount::MakeImage(const LoopMountSpec& spec) {
+    m_imagePath = m_workDir + "/image";
+    const int fd = ::open(m_imagePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return Fail("creating the image", errno);
+    const std::uint64_t size = spec.Size != 0 ? spec.Size : MinimumSize(spec.Type);
+    const int err = ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
+    ::close(fd);
+    if (err != 0) return Fail("sizing the image", err);
+    std::vector<std::string> argv = {FindTool("mkfs." + spec.Type)};
+    argv.insert(argv.end(), spec.MkfsOptions.begin(), spec.MkfsOptions.end());
+    argv.push_back(m_imagePath);
+    if (const int status = RunQuietly(argv); status != 0) {
+        ADD_FAILURE() << "mkfs." << spec.Type << " exited with " << status;
+        return Skip("mkfs." + spec.Type + " failed");
+    }
+    return true;
+}
+
+// Binds the image to a free loop device that clears itself when its last
+// user lets go. Another process may take the same free device first, so a
+// busy one is given up for the next.
+bool LoopMount::AttachLoop(const LoopMountSpec& spec) {
+    const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    const int image = ::open(m_imagePath.c_str(), O_RDWR | O_CLOEXEC);
+    int err = control < 0 || image < 0 ? errno : EBUSY;
+    for (int attempt = 0; attempt < 16 && err == EBUSY; ++attempt) {
+        const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
+        if (number < 0) {
+            err = errno;
+            break;
+        }
+        m_devicePath = "/dev/loop" + std::to_string(number);
+        // Without devtmpfs the node of a newly added device may be missing.
+        ::mknod(m_devicePath.c_str(), S_IFBLK | 0660, makedev(7, static_cast<unsigned>(number)));
+        m_loopFd = ::open(m_devicePath.c_str(), O_RDWR | O_CLOEXEC);
+        loop_config config{};
+        config.fd = static_cast<std::uint32_t>(image);
+        config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+        err = m_loopFd >= 0 && ::ioctl(m_loopFd, LOOP_CONFIGURE, &config) == 0 ? 0 : errno;
+        if (err != 0 && m_loopFd >= 0) {
+            ::close(m_loopFd);
+            m_loopFd = -1;
+        }
+    }
+    if (control >= 0) ::close(control);
+    if (image >= 0) ::close(image);
+    if (err != 0) return Fail("attaching a loop device", err);
+    if (spec.Rotational) {
+        const std::string flag = "/sys/block/" + m_devicePath.substr(5) + "/queue/rotational";
+        std::ofstream(flag) << (*spec.Rotational ? "1" : "0");
+        std::ifstream check(flag);
+        std::string value;
+        if (!std::getline(check, value) || value != (*spec.Rotational ? "1" : "0")) {
+            return Fail("setting " + flag, EIO);
+        }
+    }
+    return true;
+}
+
+void LoopMount::Unmount() {
+    if (m_mounted && ::umount2(m_mountPoint.c_str(), 0) != 0) {
+        ADD_FAILURE() << "umount " << m_mountPoint << ": " << ErrnoText(errno);
+    }
+    m_mounted = false;
+    if (m_loopFd >= 0) {
+        ::ioctl(m_loopFd, LOOP_CLR_FD);
+        ::close(m_loopFd);
+        m_loopFd = -1;
+    }
+}
+
+bool LoopMount::Skip(std::string reason) {
+    m_skipReason = std::move(reason);
+    return false;
+}
+
+bool LoopMount::Fail(const std::string& what, int err) {
+    ADD_FAILURE() << what << ": " << ErrnoText(err);
+    return Skip(what + " failed");
+}
+
+}  // namespace blanqor::test

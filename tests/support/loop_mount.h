@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace blanqor::test {
+
+// What to mount: a fresh image of a filesystem on a loop device, or a tmpfs.
+struct LoopMountSpec {
+    std::string Type;                      // "ext4", "xfs", "btrfs" … or "tmpfs"
+    std::uint64_t Size = 0;                // bytes of the image; 0: what the type needs at least
+    std::vector<std::string> MkfsOptions;  // for mkfs.<Type>, before the image's path
+    std::string MountOptions;              // mount(2) data, e.g. "data=journal"
+    std::optional<bool> Rotational;        // the loop device's rotational flag; unset: the kernel's
+};
+
+// A filesystem mounted for one test, in a mount namespace private to the test
+// process, so that nothing of it is seen outside or outlives the process.
+// When the machine cannot make it (not root, no loop devices, no mkfs tool,
+// no kernel support) SkipReason says why; any other failure also fails the
+// test. The destructor unmounts and removes everything.
+//
+//   LoopMount mount({.Type = "xfs", .MkfsOptions = {"-m", "reflink=1"}});
+//   if (!mount.SkipReason().empty()) GTEST_SKIP() << mount.SkipReason();
+class LoopMount {
+  public:
+    explicit LoopMount(const LoopMountSpec& spec);
+    LoopMount(const LoopMount&) = delete;
+    LoopMount& operator=(const LoopMount&) = delete;
+    ~LoopMount();
+
+    const std::string& SkipReason() const { return m_skipReason; }
+    const std::string& MountPoint() const { return m_mountPoint; }
+    std::string operator/(const std::string& name) const { return m_mountPoint + "/" + name; }
+    // The image file and the loop device; empty for tmpfs.
+    const std::string& ImagePath() const { return m_imagePath; }
+    const std::string& DevicePath() const { return m_devicePath; }
+
+    // Unmounts, which writes everything out to the image, and frees the loop
+    // device. The image stays until destruction, so that its raw bytes can be
+    // searched.
+    void Unmount();
+
+  private:
+    bool Make(const LoopMountSpec& spec);
+    bool MakeImage(const LoopMountSpec& spec);
+    bool AttachLoop(const LoopMountSpec& spec);
+    bool Skip(std::string reason);
+    bool Fail(const std::string& what, int err);
+
+    std::string m_skipReason;
+    std::string m_workDir;
+    std::string m_mountPoint;
+    std::string m_imagePath;
+    std::string m_devicePath;
+    int m_loopFd = -1;
+    bool m_mounted = false;
+};
+
+// Moves the test process into a mount namespace of its own, where mounts
+// propagate nowhere. Idempotent; must run before the process starts threads.
+// Answers an error description, empty on success.
+std::string EnterPrivateMountNamespace();
+
+}  // namespace blanqor::test
