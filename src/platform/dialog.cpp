@@ -33,7 +33,9 @@ bool TDialog::FocusLeaving(int fromId, int toId) {
 
 bool TDialog::IsValidInput(int id, const std::string& text) const {
     const TControl* control = FindControl(id);
-    return control == nullptr || !control->Validator || control->Validator->IsValidInput(text);
+    if (control == nullptr) return true;
+    if (control->TextLen != 0 && text.size() >= control->TextLen) return false;
+    return !control->Validator || control->Validator->IsValidInput(text);
 }
 
 void TDialog::EndDialog(int result) {

@@ -101,7 +101,8 @@ public:
     // The focus is about to leave control `fromId` for `toId`. False when the
     // value there was refused: the focus stays in `fromId`.
     bool FocusLeaving(int fromId, int toId);
-    // Whether `text` may stand in control `id` while the user types.
+    // Whether `text` may stand in control `id` while the user types: it
+    // fits the control's TextLen and its validator lets it in.
     bool IsValidInput(int id, const std::string& text) const;
 
 protected:

@@ -155,19 +155,30 @@ TEST_F(OptionsDialog, EscapeChangesNothing) {
     EXPECT_FALSE(Exists(dir / "BLANQOR.OPT"));
 }
 
-TEST_F(OptionsDialog, OnlyDigitsAndPlusCanBeTypedAndSilently) {
+TEST_F(OptionsDialog, OnlyDigitsAndPlusGetInAndSilently) {
     std::string typed;
     shell.ScriptDialog([&](ScriptedDialog& d) {
-        d.Type(id_CacheSize, "+a-1 2");
+        d.Type(id_CacheSize, "+a-1");
         typed = d.GetItemText(id_CacheSize);
         d.Press(IDOK);
     });
 
     window.SetOptions();
 
-    EXPECT_EQ(typed, "+12");
+    EXPECT_EQ(typed, "+1");
     EXPECT_EQ(shell.Events, std::vector<std::string>{"dialog DIALOG_3"});
-    EXPECT_EQ(window.CacheSize, 12 * 1024);
+    EXPECT_EQ(window.CacheSize, 1024);
+}
+
+TEST_F(OptionsDialog, TheEditTakesTwoCharacters) {
+    shell.ScriptDialog([](ScriptedDialog& d) {
+        d.Type(id_CacheSize, "163");
+        d.Press(IDOK);
+    });
+
+    window.SetOptions();
+
+    EXPECT_EQ(window.CacheSize, 16 * 1024);
 }
 
 struct FocusCase {

@@ -178,6 +178,15 @@ TEST_F(OptionsSaveFailure, UnwritableDirectoryGives5) {
     EXPECT_EQ(seen, Expected("Runtime error 005 at 0001:0001."));
 }
 
+// Replacing the link would cut it, writing through it would write an
+// unchecked file elsewhere; the save is refused like a read-only file.
+TEST_F(OptionsSaveFailure, SymbolicLinkIsRefusedWith5) {
+    ASSERT_EQ(::rename((dir / "BLANQOR.OPT").c_str(), (dir / "target").c_str()), 0);
+    ASSERT_EQ(::symlink("target", (dir / "BLANQOR.OPT").c_str()), 0);
+    EXPECT_EQ(FailedSave(dir.Path(), 0),
+              Expected("Runtime error 005 at 0001:0001.", "BLANQOR.OPT target"));
+}
+
 TEST_F(OptionsSaveFailure, FileSizeLimitCountsAsAFullDisk) {
     const std::string seen = FailedSave(dir.Path(), 0, [] {
         ::signal(SIGXFSZ, SIG_IGN);
