@@ -2,6 +2,7 @@
 
 #include "core/confirm_dialog.h"
 #include "core/display_name.h"
+#include "core/storage_caution.h"
 #include "core/win_const.h"
 #include "core/wipe_wnd.h"
 #include "platform/drop.h"
@@ -16,6 +17,25 @@ constexpr auto kReportInterval = std::chrono::milliseconds(100);
 // Every pass writes whole blocks while the position is at most the size, so a
 // file of n bytes receives n div 1024 + 1 blocks.
 std::int64_t PassLength(std::int64_t fileSize) { return (fileSize / kBlock + 1) * kBlock; }
+
+// Adds, below the question and the buttons and across the dialog, why the
+// overwrite may not destroy the old content of the file open on `fd`; the
+// dialog stays as it was when nothing does. Each line wraps to about two.
+void AddCaution(TDialog& dialog, int fd) {
+    const std::vector<std::string> lines = CautionLines(ClassifyStorage(fd));
+    if (lines.empty()) return;
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    dialog.Add({.Id = id_Caution,
+                .ClassName = "STATIC",
+                .Text = text,
+                .X = 10,
+                .Y = 172,
+                .W = 244,
+                .H = 32 * static_cast<int>(lines.size()),
+                .Style = WS_CHILD | WS_VISIBLE,
+                .TextLen = text.size() + 1});
+}
 
 }  // namespace
 
@@ -77,6 +97,7 @@ bool TWipeWnd::Confirm(const std::string& name) {
                 .H = 15,
                 .Style = WS_CHILD | WS_VISIBLE | SS_CENTER,
                 .TextLen = question.size() + 1});
+    AddCaution(dialog, FileToWipe->Handle);
     switch (m_shell.ExecDialog(dialog)) {
         case id_YesAll: Confirmation = false; return true;
         case IDYES: return true;

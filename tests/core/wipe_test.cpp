@@ -36,7 +36,8 @@ TEST_P(WipeSizes, LeavesWholeBlocksOfTheLastPatternAndNoName) {
     EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"kept"});
     ASSERT_EQ(shell.Dialogs.size(), 1u);
     EXPECT_EQ(shell.Dialogs[0].TemplateName, "DIALOG_1");
-    ASSERT_EQ(shell.Dialogs[0].Added.size(), 1u);
+    // The question comes first; the second name earns a caution after it.
+    ASSERT_GE(shell.Dialogs[0].Added.size(), 1u);
     EXPECT_EQ(shell.Dialogs[0].Added[0].Id, id_Name);
     EXPECT_EQ(shell.Dialogs[0].Added[0].Text, "REPORT.DOC ?");
     EXPECT_TRUE(shell.Boxes.empty());
