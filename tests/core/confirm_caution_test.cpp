@@ -9,7 +9,8 @@
 namespace blanqor::test {
 namespace {
 
-const LoopMountSpec kSpinningExt4 = {.Type = "ext4", .Rotational = true};
+// A loop device counts as a spinning disk unless a test says otherwise.
+const LoopMountSpec kSpinningExt4 = {.Type = "ext4"};
 
 class ConfirmCaution : public WipeFixture {
   protected:

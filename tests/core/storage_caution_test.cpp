@@ -170,10 +170,9 @@ TEST_P(Classification, FindsWhatKeepsTheOldContent) {
     files.Close(fd);
 }
 
-const LoopMountSpec kExt4 = {.Type = "ext4", .Rotational = true};
-const LoopMountSpec kXfsReflink = {
-    .Type = "xfs", .MkfsOptions = {"-m", "reflink=1"}, .Rotational = true};
-const LoopMountSpec kBtrfs = {.Type = "btrfs", .Rotational = true};
+const LoopMountSpec kExt4 = {.Type = "ext4"};
+const LoopMountSpec kXfsReflink = {.Type = "xfs", .MkfsOptions = {"-m", "reflink=1"}};
+const LoopMountSpec kBtrfs = {.Type = "btrfs"};
 const StorageFindings kCopyOnWrite = {.Filesystem = Overwrite::CopyOnWrite,
                                       .FilesystemName = "btrfs"};
 
@@ -182,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MountCase{"Ext4OrderedOnRotationalDisk", kExt4, PlainFile, {}},
         MountCase{"Ext4DataJournal",
-                  {.Type = "ext4", .MountOptions = "data=journal", .Rotational = true},
+                  {.Type = "ext4", .MountOptions = "data=journal"},
                   PlainFile,
                   {.DataJournal = true}},
         MountCase{"Ext4FileWithJournalledData",

@@ -170,15 +170,12 @@ bool LoopMount::AttachLoop(const LoopMountSpec& spec) {
     if (control >= 0) ::close(control);
     if (image >= 0) ::close(image);
     if (err != 0) return Fail("attaching a loop device", err);
-    if (spec.Rotational) {
-        const std::string flag = "/sys/block/" + m_devicePath.substr(5) + "/queue/rotational";
-        std::ofstream(flag) << (*spec.Rotational ? "1" : "0");
-        std::ifstream check(flag);
-        std::string value;
-        if (!std::getline(check, value) || value != (*spec.Rotational ? "1" : "0")) {
-            return Fail("setting " + flag, EIO);
-        }
-    }
+    const std::string flag = "/sys/block/" + m_devicePath.substr(5) + "/queue/rotational";
+    const std::string wanted = spec.Rotational ? "1" : "0";
+    std::ofstream(flag) << wanted;
+    std::ifstream check(flag);
+    std::string value;
+    if (!std::getline(check, value) || value != wanted) return Fail("setting " + flag, EIO);
     return true;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,9 @@ struct LoopMountSpec {
     std::uint64_t Size = 0;                // bytes of the image; 0: what the type needs at least
     std::vector<std::string> MkfsOptions;  // for mkfs.<Type>, before the image's path
     std::string MountOptions;              // mount(2) data, e.g. "data=journal"
-    std::optional<bool> Rotational;        // the loop device's rotational flag; unset: the kernel's
+    // The loop device's rotational flag. It is always set, since a loop
+    // device keeps the flag it was last given across attachments.
+    bool Rotational = true;
 };
 
 // A filesystem mounted for one test, in a mount namespace private to the test
