@@ -1,0 +1,161 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+namespace blanqor::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int RemainingMs(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+[[noreturn]] void FailInChild(const std::string& what) {
+    const std::string line = "child: " + what + "\n";
+    (void)!::write(STDOUT_FILENO, line.data(), line.size());
+    ::_exit(127);
+}
+
+}  // namespace
+
+std::string ChildExit::Describe() const {
+    if (TimedOut) return "was killed after its time ran out (a hang)";
+    if (Signal != 0) return std::string("ended by signal ") + ::strsignal(Signal);
+    return "exited with " + std::to_string(Code);
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& cwd,
+                           const std::function<std::string()>& beforeExec) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    m_pid = ::fork();
+    if (m_pid < 0) throw std::runtime_error("fork failed");
+    if (m_pid == 0) {
+        ::setpgid(0, 0);
+        ::dup2(fds[1], STDOUT_FILENO);
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, STDIN_FILENO);
+        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) FailInChild("chdir " + cwd);
+        if (beforeExec) {
+            if (const std::string err = beforeExec(); !err.empty()) FailInChild(err);
+        }
+        ::execv(args[0], args.data());
+        FailInChild("exec " + argv[0] + ": " + std::strerror(errno));
+    }
+    ::setpgid(m_pid, m_pid);
+    ::close(fds[1]);
+    m_out = fds[0];
+}
+
+ChildProcess::~ChildProcess() {
+    if (!m_exit) {
+        Kill();
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    if (m_out >= 0) ::close(m_out);
+}
+
+void ChildProcess::Kill() {
+    ::kill(-m_pid, SIGKILL);
+    ::kill(m_pid, SIGKILL);
+}
+
+bool ChildProcess::ReadMore(Clock::time_point deadline) {
+    if (m_out < 0) return false;
+    pollfd p{m_out, POLLIN, 0};
+    if (::poll(&p, 1, RemainingMs(deadline)) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = ::read(m_out, buffer, sizeof buffer);
+    if (n <= 0) {
+        ::close(m_out);
+        m_out = -1;
+        return false;
+    }
+    m_pending.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+std::optional<std::string> ChildProcess::ReadLine(milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (const auto newline = m_pending.find('\n'); newline != std::string::npos) {
+            Lines.push_back(m_pending.substr(0, newline));
+            m_pending.erase(0, newline + 1);
+            return Lines.back();
+        }
+        if (!ReadMore(deadline)) return std::nullopt;
+    }
+}
+
+ChildExit ChildProcess::Wait(milliseconds timeout) {
+    if (m_exit) return *m_exit;
+    const auto deadline = Clock::now() + timeout;
+    while (ReadLine(milliseconds(RemainingMs(deadline)))) {
+    }
+    if (!m_pending.empty()) Lines.push_back(std::exchange(m_pending, {}));
+    ChildExit result;
+    int status = 0;
+    while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+        if (Clock::now() >= deadline) {
+            result.TimedOut = true;
+            Kill();
+            ::waitpid(m_pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    // A stopped descendant (a traced driver) would outlive its tracer.
+    ::kill(-m_pid, SIGKILL);
+    if (WIFEXITED(status)) result.Code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
+    m_exit = result;
+    return result;
+}
+
+bool WaitUntilStopped(pid_t pid, milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    do {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return false;
+        // "pid (comm) state …": comm may hold anything, the state follows the
+        // last parenthesis.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos || close + 2 >= line.size()) return false;
+        const char state = line[close + 2];
+        if (state == 'T' || state == 't') return true;
+        if (state == 'Z' || state == 'X') return false;
+        std::this_thread::sleep_for(milliseconds(1));
+    } while (Clock::now() < deadline);
+    return false;
+}
+
+std::string FindTool(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(std::string(path ? path : "") + ":/usr/sbin:/sbin:/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string candidate = dir + "/" + name;
+        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+}  // namespace blanqor::test

@@ -1,0 +1,98 @@
+// The old content is gone from the storage itself: a file full of a marker is
+// wiped on a loop-mounted filesystem, the filesystem is unmounted, and the raw
+// image is searched for the marker. On filesystems that overwrite in place
+// none may be left; btrfs writes the new content elsewhere and keeps the old
+// blocks, which is what the caution in the question warns of.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "proof_fixture.h"
+#include "support/loop_mount.h"
+
+namespace blanqor::test {
+namespace {
+
+const std::string kMarker = "<<BLANQOR-OLD-CONTENT-7f3a>>";
+constexpr std::size_t kFileSize = 256 * 1024;  // well past any inline-data limit
+
+// How often `marker` occurs in the file at `path`, read in chunks.
+std::size_t CountInImage(const std::string& path, const std::string& marker) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::size_t count = 0;
+    std::string window;
+    std::vector<char> chunk(4 << 20);
+    for (ssize_t n; (n = ::read(fd, chunk.data(), chunk.size())) > 0;) {
+        window.append(chunk.data(), static_cast<std::size_t>(n));
+        for (std::size_t at = window.find(marker); at != std::string::npos;
+             at = window.find(marker, at + marker.size())) {
+            ++count;
+        }
+        // Keep a tail that could hold the start of a marker cut by the chunk.
+        window.erase(0, window.size() - (marker.size() - 1));
+    }
+    ::close(fd);
+    return count;
+}
+
+struct DataCase {
+    const char* Name;
+    const char* Type;
+    std::vector<std::string> MkfsOptions;
+    int Passes;
+    bool Survives;  // the filesystem is known to keep the old blocks
+};
+
+void PrintTo(const DataCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class DataGone : public ::testing::TestWithParam<DataCase> {};
+
+TEST_P(DataGone, MarkerCountInTheRawImageAfterUnmount) {
+    const DataCase& c = GetParam();
+    LoopMount mount({.Type = c.Type, .MkfsOptions = c.MkfsOptions});
+    if (!mount.SkipReason().empty()) GTEST_SKIP() << mount.SkipReason();
+    const std::string path = mount / "secret.doc";
+    WriteMarked(path, kFileSize, kMarker);
+    ::sync();
+    ASSERT_GT(CountInImage(mount.ImagePath(), kMarker), 0u)
+        << "the marker never reached the image, so its absence later would prove nothing";
+
+    const DriverRun run = RunDriver({.Passes = c.Passes, .Cwd = mount.MountPoint()}, {path});
+
+    ASSERT_TRUE(run.Done) << "the driver " << run.Exit.Describe();
+    EXPECT_EQ(Question(run.Events), "secret.doc ?");
+    EXPECT_TRUE(BoxTexts(run.Events).empty()) << "unexpected boxes: " << run.Events.size();
+    EXPECT_FALSE(Exists(path)) << "the wiped file still has its name";
+    EXPECT_FALSE(Exists(mount / "DELETED.XXX")) << "the wiped file was renamed but not erased";
+    mount.Unmount();
+    const std::size_t left = CountInImage(mount.ImagePath(), kMarker);
+    if (c.Survives) {
+        EXPECT_GT(left, 0u) << c.Type << " was expected to keep the old blocks (copy-on-write); "
+                            << "if it no longer does, its caution may be dropped";
+        const bool cautioned =
+            std::any_of(run.Events.begin(), run.Events.end(),
+                        [](const std::string& e) { return e.rfind("caution ", 0) == 0; });
+        EXPECT_TRUE(cautioned) << "the question did not warn that the old content may survive";
+    } else {
+        EXPECT_EQ(left, 0u) << left << " copies of the marker (" << left * kMarker.size()
+                            << " bytes of the old content) are still in the " << c.Type
+                            << " image after " << c.Passes << " pass(es)";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filesystems, DataGone,
+    ::testing::Values(DataCase{"Ext4OnePass", "ext4", {"-q"}, 1, false},
+                      DataCase{"Ext4ThreePasses", "ext4", {"-q"}, 3, false},
+                      DataCase{"XfsOnePass", "xfs", {"-q"}, 1, false},
+                      DataCase{"XfsThreePasses", "xfs", {"-q"}, 3, false},
+                      DataCase{"BtrfsOnePassKeepsTheOldBlocks", "btrfs", {"-q"}, 1, true},
+                      DataCase{"BtrfsThreePassesKeepTheOldBlocks", "btrfs", {"-q"}, 3, true}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+}  // namespace
+}  // namespace blanqor::test
