@@ -1,0 +1,248 @@
+// Writes that fail on the real kernel: a full tmpfs, errors injected by
+// strace into write, fdatasync and close, and a file-size limit. Each row
+// gives the boxes the user must see, in order, and whether the file was
+// wiped (erased, its content overwritten) or kept under its own name with
+// "… was not wiped." because its original length was not overwritten and
+// synced in every pass.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "proof_fixture.h"
+#include "support/loop_mount.h"
+
+namespace blanqor::test {
+namespace {
+
+const std::string kFull = EventText("Error writing to stream\rDos error n.0");
+const std::string kAccess29 = EventText("Access error\rDos error n.29");
+const std::string kContinue = "Error encountered: continue?";
+const std::string kNotWiped = "a was not wiped.";
+
+enum class Fault {
+    FullTmpfs,      // a tmpfs with no free page: only growth fails
+    Injected,       // strace -e inject=<Inject>, only on the file being wiped
+    FileSizeLimit,  // RLIMIT_FSIZE of <Limit> bytes, SIGXFSZ ignored
+};
+
+struct WriteFaultCase {
+    const char* Name;
+    Fault How;
+    const char* Inject;  // strace's inject expression
+    rlim_t Limit;
+    std::size_t Size;
+    int Passes;
+    unsigned Cache;
+    const char* Answers;  // to "Error encountered: continue?"
+    std::vector<std::string> Boxes;
+    bool Wiped;
+};
+
+void PrintTo(const WriteFaultCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class WriteFaults : public ProofTest, public ::testing::WithParamInterface<WriteFaultCase> {
+  protected:
+    // Fills the tmpfs so that not one more page can be had.
+    static void FillUp(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string page(4096, 'f');
+        while (::write(fd, page.data(), page.size()) > 0) {
+        }
+        ::close(fd);
+    }
+};
+
+TEST_P(WriteFaults, BoxesAndWhetherTheFileIsErasedOrKept) {
+    const WriteFaultCase& c = GetParam();
+    std::optional<LoopMount> tmpfs;
+    std::string where = dir.Path();
+    DriverOptions options{.Passes = c.Passes, .Cache = c.Cache, .Boxes = c.Answers};
+    if (c.How == Fault::FullTmpfs) {
+        tmpfs.emplace(LoopMountSpec{.Type = "tmpfs", .Size = 4 * 4096});
+        if (!tmpfs->SkipReason().empty()) GTEST_SKIP() << tmpfs->SkipReason();
+        where = tmpfs->MountPoint();
+    }
+    const std::string path = where + "/a";
+    WriteMarked(path, c.Size, "A");
+    // A second name shows the content after the first one is erased.
+    ASSERT_EQ(::link(path.c_str(), (where + "/witness").c_str()), 0);
+    if (c.How == Fault::FullTmpfs) FillUp(where + "/filler");
+    if (c.How == Fault::Injected) {
+        if (const std::string reason = StraceSkipReason(); !reason.empty()) GTEST_SKIP() << reason;
+        // -P limits tracing, and so the injection, to calls on the file.
+        options.Strace = {"-P", path, "-e", std::string("inject=") + c.Inject};
+    }
+    if (c.How == Fault::FileSizeLimit) {
+        options.BeforeExec = [limit = c.Limit]() -> std::string {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit fsize{limit, limit};
+            return ::setrlimit(RLIMIT_FSIZE, &fsize) == 0 ? "" : "setrlimit failed";
+        };
+    }
+    options.Cwd = where;
+
+    const DriverRun run = RunDriver(options, {path});
+
+    ASSERT_TRUE(run.Done) << "the driver " << run.Exit.Describe();
+    EXPECT_EQ(BoxTexts(run.Events), c.Boxes);
+    const std::string content = ReadFile(where + "/witness");
+    if (c.Wiped) {
+        EXPECT_FALSE(Exists(path)) << "a wiped file must be erased";
+        EXPECT_FALSE(Exists(where + "/DELETED.XXX"));
+        const char last = c.Passes == 3 ? '\xF6' : '\xFF';
+        EXPECT_TRUE(IsPattern(content.substr(0, c.Size), c.Size, last))
+            << "the original length must hold the last pass's pattern";
+    } else {
+        EXPECT_TRUE(Exists(path)) << "a file not wiped must keep its own name";
+        EXPECT_FALSE(Exists(where + "/DELETED.XXX"));
+        EXPECT_EQ(InodeOf(path), InodeOf(where + "/witness"));
+    }
+}
+
+// With a 1 KiB buffer each write(2) is one block: a file of 3000 bytes is
+// written in three, so "when=2" is the block at 1024, inside the original
+// length. The first close on the file is that of the descriptor that only
+// looks at it (O_PATH); the second is the stream's.
+INSTANTIATE_TEST_SUITE_P(Table, WriteFaults,
+                         ::testing::Values(WriteFaultCase{"FullTmpfsGrowthGivenUp",
+                                                          Fault::FullTmpfs,
+                                                          "",
+                                                          0,
+                                                          4096,
+                                                          1,
+                                                          4096,
+                                                          "N",
+                                                          {kFull, kContinue},
+                                                          true},
+                                           WriteFaultCase{"FullTmpfsGrowthRetriedThenGivenUp",
+                                                          Fault::FullTmpfs,
+                                                          "",
+                                                          0,
+                                                          4096,
+                                                          3,
+                                                          4096,
+                                                          "YNNN",
+                                                          {kFull, kContinue, kFull, kContinue,
+                                                           kFull, kContinue, kFull, kContinue},
+                                                          true},
+                                           WriteFaultCase{"NoSpaceInsideTheFileRetried",
+                                                          Fault::Injected,
+                                                          "write:error=ENOSPC:when=2",
+                                                          0,
+                                                          3000,
+                                                          1,
+                                                          1024,
+                                                          "Y",
+                                                          {kFull, kContinue},
+                                                          true},
+                                           WriteFaultCase{"NoSpaceInsideTheFileGivenUp",
+                                                          Fault::Injected,
+                                                          "write:error=ENOSPC:when=2+",
+                                                          0,
+                                                          3000,
+                                                          1,
+                                                          1024,
+                                                          "N",
+                                                          {kFull, kContinue, kNotWiped},
+                                                          false},
+                                           WriteFaultCase{"NoSpaceInTheSecondPassRetried",
+                                                          Fault::Injected,
+                                                          "write:error=ENOSPC:when=5",
+                                                          0,
+                                                          3000,
+                                                          3,
+                                                          1024,
+                                                          "Y",
+                                                          {kFull, kContinue},
+                                                          true},
+                                           WriteFaultCase{"WriteErrorRetried",
+                                                          Fault::Injected,
+                                                          "write:error=EIO:when=1",
+                                                          0,
+                                                          3000,
+                                                          1,
+                                                          1024,
+                                                          "Y",
+                                                          {kAccess29, kContinue},
+                                                          true},
+                                           WriteFaultCase{"WriteErrorRetriedAndGivenUp",
+                                                          Fault::Injected,
+                                                          "write:error=EIO:when=2+",
+                                                          0,
+                                                          3000,
+                                                          1,
+                                                          1024,
+                                                          "YN",
+                                                          {kAccess29, kContinue, kAccess29,
+                                                           kContinue, kNotWiped},
+                                                          false},
+                                           WriteFaultCase{"SyncErrorRewritesThePass",
+                                                          Fault::Injected,
+                                                          "fdatasync:error=EIO:when=1",
+                                                          0,
+                                                          3000,
+                                                          1,
+                                                          1024,
+                                                          "Y",
+                                                          {kAccess29, kContinue},
+                                                          true},
+                                           WriteFaultCase{"SyncErrorGivenUp",
+                                                          Fault::Injected,
+                                                          "fdatasync:error=EIO:when=1+",
+                                                          0,
+                                                          3000,
+                                                          1,
+                                                          1024,
+                                                          "N",
+                                                          {kAccess29, kContinue, kNotWiped},
+                                                          false},
+                                           WriteFaultCase{"SyncErrorInTheLastPassGivenUp",
+                                                          Fault::Injected,
+                                                          "fdatasync:error=EIO:when=3",
+                                                          0,
+                                                          3000,
+                                                          3,
+                                                          1024,
+                                                          "N",
+                                                          {kAccess29, kContinue, kNotWiped},
+                                                          false},
+                                           WriteFaultCase{"CloseError",
+                                                          Fault::Injected,
+                                                          "close:error=EIO:when=2",
+                                                          0,
+                                                          3000,
+                                                          1,
+                                                          1024,
+                                                          "",
+                                                          {kAccess29, kNotWiped},
+                                                          false},
+                                           WriteFaultCase{"FileSizeLimitOnlyOnTheGrowth",
+                                                          Fault::FileSizeLimit,
+                                                          "",
+                                                          4096,
+                                                          4096,
+                                                          1,
+                                                          4096,
+                                                          "N",
+                                                          {kFull, kContinue},
+                                                          true},
+                                           WriteFaultCase{"FileSizeLimitInsideTheFile",
+                                                          Fault::FileSizeLimit,
+                                                          "",
+                                                          2048,
+                                                          3000,
+                                                          1,
+                                                          1024,
+                                                          "N",
+                                                          {kFull, kContinue, kNotWiped},
+                                                          false}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+}  // namespace
+}  // namespace blanqor::test
