@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace blanqor::bench {
+
+// The figures of one contender over several runs.
+class Spread {
+  public:
+    void Add(double value) { m_values.push_back(value); }
+    bool Empty() const { return m_values.empty(); }
+    double Median() const;
+    double Min() const;
+    double Max() const;
+
+  private:
+    std::vector<double> m_values;
+};
+
+// "512 (480-530)": the median and the range, to three significant digits.
+std::string SpreadText(const Spread& spread);
+// "1.04", or "-" where there is nothing to compare with.
+std::string RatioText(double value, double reference);
+// "3.1 MiB"
+std::string KibibytesText(long kib);
+
+// A Markdown table with columns padded to their widest cell.
+std::string FormatTable(const std::vector<std::string>& header,
+                        const std::vector<std::vector<std::string>>& rows);
+
+}  // namespace blanqor::bench

@@ -1,0 +1,46 @@
+#include "wipe_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "bench_shell.h"
+#include "core/wipe_wnd.h"
+#include "platform/drop.h"
+#include "platform/posix_file_system.h"
+
+namespace blanqor::bench {
+
+int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::string>& paths) {
+    BenchShell shell;
+    PosixFileSystem files;
+    TWipeWnd window(nullptr, "Blanqor", shell, files);
+    window.CacheSize = cacheSize;
+    window.SecureWipe = passes == 3;
+    window.Mute = true;
+
+    TDropFiles drop{paths};
+    TMessage message{WM_DROPFILES, reinterpret_cast<std::uintptr_t>(&drop), 0};
+    window.Dispatch(message);
+
+    int failures = 0;
+    for (std::string box : shell.Boxes) {
+        std::replace(box.begin(), box.end(), '\r', ' ');
+        std::fprintf(stderr, "blanqor_bench: the wipe showed a box: %s\n", box.c_str());
+        ++failures;
+    }
+    for (const std::string& path : paths) {
+        if (::access(path.c_str(), F_OK) == 0) {
+            std::fprintf(stderr, "blanqor_bench: %s is still there after the wipe\n", path.c_str());
+            ++failures;
+        }
+    }
+    if (::access("DELETED.XXX", F_OK) == 0) {
+        std::fprintf(stderr, "blanqor_bench: DELETED.XXX was left behind\n");
+        ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace blanqor::bench

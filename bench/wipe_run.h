@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace blanqor::bench {
+
+// Wipes `paths` as one drop on the program's main window, with the stream
+// buffer of `cacheSize` bytes and one or three passes, in the current
+// directory. Result: 0 when every file was overwritten and is gone; 1 after
+// telling on stderr which boxes appeared or which files are left.
+int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::string>& paths);
+
+}  // namespace blanqor::bench
