@@ -1,0 +1,153 @@
+#include "gui/desktop_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QValidator>
+#include <algorithm>
+
+#include "gui/dialog_units.h"
+
+namespace blanqor {
+namespace {
+
+// Room kept between a control added beyond the template's client area and
+// the dialog's edge, in dialog units.
+constexpr int kMarginUnits = 4;
+
+QFont DialogFont(const DialogTemplate& dialogTemplate) {
+    if (dialogTemplate.PointSize == 0) return QApplication::font();
+    return QFont(QString::fromStdString(dialogTemplate.FaceName), dialogTemplate.PointSize);
+}
+
+Qt::WindowFlags DialogFlags(std::uint32_t style) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if ((style & WS_SYSMENU) != 0) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return flags;
+}
+
+// Lets through only what the dialog accepts while the user types.
+class InputFilter : public QValidator {
+  public:
+    InputFilter(const TDialog& dialog, int id, QObject* parent)
+        : QValidator(parent), m_dialog(dialog), m_id(id) {}
+
+    State validate(QString& input, int&) const override {
+        return m_dialog.IsValidInput(m_id, input.toStdString()) ? Acceptable : Invalid;
+    }
+
+  private:
+    const TDialog& m_dialog;
+    int m_id;
+};
+
+}  // namespace
+
+DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTemplate, QWidget* parent)
+    : QDialog(parent, DialogFlags(dialogTemplate.Style)), m_dialog(dialog) {
+    setWindowTitle(QString::fromStdString(dialogTemplate.Caption));
+    setObjectName(QString::fromStdString(dialogTemplate.Name));
+    setFont(DialogFont(dialogTemplate));
+    const DialogUnits units = DialogUnits::Of(font());
+    QSize client(units.ToPixelsX(dialogTemplate.W), units.ToPixelsY(dialogTemplate.H));
+    for (const ControlTemplate& c : dialogTemplate.Controls) {
+        AddControl({c.Id, c.ClassName, c.Text, units.ToPixels(c.X, c.Y, c.W, c.H), c.Style});
+    }
+    const QSize margin(units.ToPixelsX(kMarginUnits), units.ToPixelsY(kMarginUnits));
+    for (const TControl& c : dialog.Controls) {
+        const QRect rect(c.X, c.Y, c.W, c.H);
+        AddControl({c.Id, c.ClassName, c.Text, rect, c.Style, c.TextLen});
+        client = client.expandedTo(QSize(rect.right() + 1, rect.bottom() + 1) + margin);
+    }
+    setFixedSize(client);
+    ChainTabStops();
+    connect(qApp, &QApplication::focusChanged, this, &DesktopDialog::OnFocusChanged);
+}
+
+void DesktopDialog::AddControl(const ControlSpec& spec) {
+    QWidget* widget = CreateControl(spec, this);
+    if (widget == nullptr) return;
+    widget->setObjectName(QString::number(spec.Id));
+    m_controls.emplace_back(spec.Id, widget);
+    const bool tabStop = (spec.Style & WS_TABSTOP) != 0;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+        if (qobject_cast<QCheckBox*>(button) == nullptr) {
+            const int id = spec.Id;
+            connect(button, &QAbstractButton::clicked, this, [this, id] { m_dialog.Command(id); });
+        }
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+        edit->setValidator(new InputFilter(m_dialog, spec.Id, edit));
+    }
+    if (tabStop) m_tabStops.push_back(widget);
+}
+
+void DesktopDialog::ChainTabStops() {
+    for (std::size_t i = 1; i < m_tabStops.size(); ++i) {
+        setTabOrder(m_tabStops[i - 1], m_tabStops[i]);
+    }
+    if (!m_tabStops.empty()) m_tabStops.front()->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* DesktopDialog::Control(int id) const {
+    auto it = std::find_if(m_controls.begin(), m_controls.end(),
+                           [id](const auto& control) { return control.first == id; });
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+int DesktopDialog::IdOf(const QWidget* widget) const {
+    auto it = std::find_if(m_controls.begin(), m_controls.end(),
+                           [widget](const auto& control) { return control.second == widget; });
+    return it == m_controls.end() ? -1 : it->first;
+}
+
+std::string DesktopDialog::GetItemText(int id) const {
+    QWidget* widget = Control(id);
+    if (auto* text = qobject_cast<StaticText*>(widget)) return text->FullText().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        return button->text().toStdString();
+    }
+    return {};
+}
+
+void DesktopDialog::SetItemText(int id, const std::string& text) {
+    const QString value = QString::fromStdString(text);
+    QWidget* widget = Control(id);
+    if (auto* label = qobject_cast<StaticText*>(widget)) {
+        label->SetFullText(value);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(value);
+    }
+}
+
+std::uint16_t DesktopDialog::IsDlgButtonChecked(int id) const {
+    auto* check = qobject_cast<QCheckBox*>(Control(id));
+    return check != nullptr && check->isChecked() ? 1 : 0;
+}
+
+void DesktopDialog::CheckDlgButton(int id, std::uint16_t check) {
+    if (auto* box = qobject_cast<QCheckBox*>(Control(id))) box->setChecked(check != 0);
+}
+
+void DesktopDialog::SetFocus(int id) {
+    if (QWidget* widget = Control(id)) widget->setFocus(Qt::OtherFocusReason);
+}
+
+void DesktopDialog::OnFocusChanged(QWidget* from, QWidget* to) {
+    if (m_checkingFocus || from == nullptr || to == nullptr) return;
+    if (from->window() != this || to->window() != this) return;
+    const int fromId = IdOf(from);
+    if (fromId == -1) return;
+    // The dialog may tell the user in a box and take the focus back; the
+    // focus moves that causes are its own.
+    m_checkingFocus = true;
+    m_dialog.FocusLeaving(fromId, IdOf(to));
+    m_checkingFocus = false;
+}
+
+}  // namespace blanqor

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gui/dialog_controls.h"
+#include "platform/dialog.h"
+
+namespace blanqor {
+
+// A dialog of the program on the desktop: the window of its template with
+// the template's controls and those added at run time, through which the
+// TDialog sees and steers what the user does.
+//
+// Buttons report their id to TDialog::Command; Escape and the close box are
+// IDCANCEL. Tab visits the tab-stop controls in the template's order, then
+// the added ones; the first of them starts with the focus. Leaving a control
+// for another one asks TDialog::FocusLeaving, so a refused value keeps it.
+class DesktopDialog : public QDialog, public DialogWindow {
+    Q_OBJECT
+  public:
+    DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTemplate, QWidget* parent);
+
+    // The control with `id`, or nullptr.
+    QWidget* Control(int id) const;
+
+    std::string GetItemText(int id) const override;
+    void SetItemText(int id, const std::string& text) override;
+    std::uint16_t IsDlgButtonChecked(int id) const override;
+    void CheckDlgButton(int id, std::uint16_t check) override;
+    void SetFocus(int id) override;
+    void EndDialog(int result) override { done(result); }
+
+    void reject() override { m_dialog.Command(IDCANCEL); }
+
+  private:
+    void AddControl(const ControlSpec& spec);
+    void ChainTabStops();
+    void OnFocusChanged(QWidget* from, QWidget* to);
+    int IdOf(const QWidget* widget) const;
+
+    TDialog& m_dialog;
+    std::vector<std::pair<int, QWidget*>> m_controls;
+    std::vector<QWidget*> m_tabStops;
+    bool m_checkingFocus = false;
+};
+
+}  // namespace blanqor

@@ -1,0 +1,156 @@
+#include "gui/dialog_controls.h"
+
+#include <QCheckBox>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <array>
+
+#include "gui/pictures.h"
+#include "platform/windows.h"
+
+namespace blanqor {
+namespace {
+
+constexpr std::uint32_t kTypeMask = 0x000F;
+constexpr int kIconSize = 32;
+constexpr int kButtonIconSize = 20;
+constexpr int kBitmapBase = 1000;
+constexpr qreal kShadeRadius = 8;
+
+// The buttons that draw a picture of their own beside a standard caption.
+struct StandardButton {
+    int Id;
+    const char* Text;
+    const char* ThemeIcon;
+    QStyle::StandardPixmap Fallback;
+};
+constexpr std::array<StandardButton, 3> kStandardButtons = {{
+    {IDOK, "OK", "dialog-ok", QStyle::SP_DialogOkButton},
+    {IDYES, "&Yes", "dialog-ok-apply", QStyle::SP_DialogYesButton},
+    {IDNO, "&No", "dialog-cancel", QStyle::SP_DialogNoButton},
+}};
+
+bool IsClass(const ControlSpec& spec, const char* name) {
+    return QString::fromStdString(spec.ClassName).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+QWidget* CreateStatic(const ControlSpec& spec, QWidget* parent) {
+    const QString text = QString::fromStdString(spec.Text);
+    if ((spec.Style & kTypeMask) == SS_ICON) {
+        auto* icon = new QLabel(parent);
+        icon->setPixmap(
+            RenderPicture(IconPath(text), {kIconSize, kIconSize}, parent->devicePixelRatioF()));
+        icon->setGeometry({spec.Rect.topLeft(), QSize(kIconSize, kIconSize)});
+        return icon;
+    }
+    const Qt::Alignment alignment =
+        (spec.Style & kTypeMask) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+    auto* label = new StaticText(text, alignment | Qt::AlignTop, parent);
+    label->setGeometry(spec.Rect);
+    return label;
+}
+
+QWidget* CreatePushButton(const ControlSpec& spec, QWidget* parent) {
+    if ((spec.Style & BBS_BITMAP) != 0) {
+        auto* bitmap = new BitmapButton(BitmapPath(kBitmapBase + spec.Id), parent);
+        bitmap->setGeometry(spec.Rect);
+        return bitmap;
+    }
+    auto* button = new QPushButton(QString::fromStdString(spec.Text), parent);
+    for (const StandardButton& standard : kStandardButtons) {
+        if (standard.Id != spec.Id) continue;
+        button->setText(standard.Text);
+        button->setIcon(
+            QIcon::fromTheme(standard.ThemeIcon, button->style()->standardIcon(standard.Fallback)));
+        button->setIconSize({kButtonIconSize, kButtonIconSize});
+    }
+    button->setAutoDefault(true);
+    button->setDefault((spec.Style & kTypeMask) == BS_DEFPUSHBUTTON);
+    button->setGeometry(spec.Rect);
+    return button;
+}
+
+QWidget* CreateShade(const ControlSpec& spec, QWidget* parent) {
+    auto* shade = new ShadeFrame(parent);
+    shade->setAttribute(Qt::WA_TransparentForMouseEvents);
+    shade->setGeometry(spec.Rect);
+    // Drawn behind the controls it frames, whatever the template's order.
+    shade->lower();
+    return shade;
+}
+
+QWidget* CreateCheckBox(const ControlSpec& spec, QWidget* parent) {
+    auto* check = new QCheckBox(QString::fromStdString(spec.Text), parent);
+    check->setGeometry(spec.Rect);
+    return check;
+}
+
+QWidget* CreateEdit(const ControlSpec& spec, QWidget* parent) {
+    auto* edit = new QLineEdit(QString::fromStdString(spec.Text), parent);
+    if (spec.TextLen > 1) edit->setMaxLength(static_cast<int>(spec.TextLen - 1));
+    edit->setGeometry(spec.Rect);
+    return edit;
+}
+
+}  // namespace
+
+QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
+    if (IsClass(spec, "STATIC")) return CreateStatic(spec, parent);
+    if (IsClass(spec, "BorBtn")) return CreatePushButton(spec, parent);
+    if (IsClass(spec, "BorShade")) return CreateShade(spec, parent);
+    if (IsClass(spec, "BorCheck")) return CreateCheckBox(spec, parent);
+    if (IsClass(spec, "Edit")) return CreateEdit(spec, parent);
+    return nullptr;
+}
+
+StaticText::StaticText(const QString& text, Qt::Alignment alignment, QWidget* parent)
+    : QLabel(parent), m_text(text) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(alignment);
+    Elide();
+}
+
+void StaticText::SetFullText(const QString& text) {
+    m_text = text;
+    Elide();
+}
+
+void StaticText::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    Elide();
+}
+
+void StaticText::Elide() {
+    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideMiddle, width());
+    setText(shown);
+    setToolTip(shown == m_text ? QString() : m_text);
+}
+
+BitmapButton::BitmapButton(QString picturePath, QWidget* parent)
+    : QAbstractButton(parent), m_picturePath(std::move(picturePath)) {}
+
+void BitmapButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPixmap picture = RenderPicture(m_picturePath, size(), devicePixelRatioF());
+    painter.drawPixmap(isDown() ? QPoint(1, 1) : QPoint(0, 0), picture);
+}
+
+void ShadeFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -2.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 30));
+    painter.drawRoundedRect(frame.translated(0, 1.5), kShadeRadius, kShadeRadius);
+    QLinearGradient fill(frame.topLeft(), frame.bottomLeft());
+    fill.setColorAt(0, palette().color(QPalette::Base));
+    fill.setColorAt(1, palette().color(QPalette::Window).darker(104));
+    painter.setBrush(fill);
+    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+    painter.drawRoundedRect(frame, kShadeRadius, kShadeRadius);
+}
+
+}  // namespace blanqor

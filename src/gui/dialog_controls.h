@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QRect>
+#include <QWidget>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace blanqor {
+
+// A control of a dialog, whether from its template or added at run time,
+// placed in pixels of the dialog's client area.
+struct ControlSpec {
+    int Id = -1;
+    std::string ClassName;
+    std::string Text;
+    QRect Rect;
+    std::uint32_t Style = 0;
+    std::size_t TextLen = 0;
+};
+
+// The widget that stands for a control of the old classes: "STATIC" (text or
+// an icon), "BorBtn" (push button, picture button for OK, Yes and No, or a
+// bitmap button), "BorShade" (a shaded frame), "BorCheck" (check box) and
+// "Edit". nullptr for any other class.
+QWidget* CreateControl(const ControlSpec& spec, QWidget* parent);
+
+// One line of static text. A text too long for its place is shortened in the
+// middle, where a file name is least telling, and shown whole as its tooltip.
+class StaticText : public QLabel {
+    Q_OBJECT
+  public:
+    StaticText(const QString& text, Qt::Alignment alignment, QWidget* parent);
+    QString FullText() const { return m_text; }
+    void SetFullText(const QString& text);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void Elide();
+    QString m_text;
+};
+
+// A button that is one of the program's pictures.
+class BitmapButton : public QAbstractButton {
+    Q_OBJECT
+  public:
+    BitmapButton(QString picturePath, QWidget* parent);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QString m_picturePath;
+};
+
+// The shaded frame drawn behind a group of controls.
+class ShadeFrame : public QWidget {
+    Q_OBJECT
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace blanqor

@@ -1,0 +1,34 @@
+#include "gui/dialog_units.h"
+
+#include <QFontMetrics>
+#include <cmath>
+
+namespace blanqor {
+namespace {
+
+int MulDiv(int value, int numerator, int denominator) {
+    return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
+}
+
+}  // namespace
+
+DialogUnits DialogUnits::Of(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int letters =
+        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return {MulDiv(letters, 1, 52), metrics.height()};
+}
+
+int DialogUnits::ToPixelsX(int x) const {
+    return MulDiv(x, BaseX, 4);
+}
+
+int DialogUnits::ToPixelsY(int y) const {
+    return MulDiv(y, BaseY, 8);
+}
+
+QRect DialogUnits::ToPixels(int x, int y, int w, int h) const {
+    return {ToPixelsX(x), ToPixelsY(y), ToPixelsX(w), ToPixelsY(h)};
+}
+
+}  // namespace blanqor

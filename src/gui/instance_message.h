@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace blanqor {
+
+// What a later start sends to the running Blanqor over its socket: the files
+// it was given, as one drop. Paths are byte strings, so every number is a
+// length and no byte of a path (a newline, invalid UTF-8) needs escaping.
+//
+// Wire format, numbers unsigned 32-bit big-endian:
+//   "BLQ1", count, then count times: length, that many bytes of an absolute path
+// A count of 0 asks the running window to come to the front. The running
+// instance answers the single byte HandOverAccepted once the files are queued.
+constexpr char HandOverAccepted = '\x06';
+constexpr std::size_t MaxHandOverBytes = std::size_t{16} << 20;
+
+std::string EncodeHandOver(const std::vector<std::string>& files);
+
+struct DecodedHandOver {
+    enum { Incomplete, Invalid, Complete } Status = Incomplete;
+    std::vector<std::string> Files;
+};
+
+// Decodes what has arrived so far: Incomplete until the whole message is
+// there; Invalid for anything that is not exactly one message of absolute
+// paths without NUL bytes, or that would exceed MaxHandOverBytes.
+DecodedHandOver DecodeHandOver(std::string_view bytes);
+
+}  // namespace blanqor

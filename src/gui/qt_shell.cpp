@@ -1,0 +1,183 @@
+#include "gui/qt_shell.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QThread>
+#include <algorithm>
+#include <type_traits>
+
+#include "core/resources.h"
+#include "gui/desktop_dialog.h"
+#include "gui/icon_window.h"
+
+namespace blanqor {
+namespace {
+
+constexpr unsigned kButtonsMask = 0x000F;
+
+// Runs `work` on the thread of `context` and answers its result; a caller on
+// another thread waits until it is done.
+template <typename Work>
+auto OnThreadOf(QObject* context, Work work) -> std::invoke_result_t<Work> {
+    using Result = std::invoke_result_t<Work>;
+    if (QThread::currentThread() == context->thread()) return work();
+    if constexpr (std::is_void_v<Result>) {
+        QMetaObject::invokeMethod(context, work, Qt::BlockingQueuedConnection);
+    } else {
+        Result result{};
+        QMetaObject::invokeMethod(
+            context, [&] { result = work(); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+}
+
+QMessageBox::Icon BoxIcon(unsigned style) {
+    switch (style & MB_ICONMASK) {
+        case MB_ICONHAND:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case MB_ICONASTERISK:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+bool IsYesNo(unsigned style) {
+    return (style & kButtonsMask) == MB_YESNO;
+}
+
+int DismissedBoxAnswer(unsigned style) {
+    return IsYesNo(style) ? IDNO : IDOK;
+}
+
+// The old texts break lines with a carriage return.
+QString BoxText(const std::string& text) {
+    QString result = QString::fromStdString(text);
+    result.replace("\r\n", "\n");
+    result.replace('\r', '\n');
+    return result;
+}
+
+}  // namespace
+
+HWnd QtShell::Attach(IconWindow* window) {
+    m_window = window;
+    return reinterpret_cast<HWnd>(window);
+}
+
+void QtShell::EndAll() {
+    m_ending = true;
+    const auto open = m_open;
+    for (const auto& [dialog, dismiss] : open) dismiss();
+}
+
+int QtShell::MessageBox(HWnd owner, const std::string& text, const std::string& caption,
+                        unsigned style) {
+    const bool fromWipe = QThread::currentThread() != thread();
+    return OnThreadOf(this, [&] { return ShowBox(owner, text, caption, style, fromWipe); });
+}
+
+void QtShell::MessageBeep(unsigned type) {
+    OnThreadOf(this, [&] {
+        if (m_ending) return;
+        if (!m_sounds.Play(type)) QApplication::beep();
+        emit Beeped(type);
+    });
+}
+
+int QtShell::ExecDialog(TDialog& dialog) {
+    return OnThreadOf(this, [&] { return ShowDialog(dialog); });
+}
+
+void QtShell::DragAcceptFiles(HWnd window, bool accept) {
+    OnThreadOf(this, [&] {
+        if (IconWindow* icon = WindowOf(window)) icon->setAcceptDrops(accept);
+    });
+}
+
+// Every window has one system menu, known by the window's own handle. The
+// program never takes back what it appended, so there is nothing to revert.
+HMenu QtShell::GetSystemMenu(HWnd window, bool) {
+    return OnThreadOf(this, [&] { return WindowOf(window) != nullptr ? window : HMenu{0}; });
+}
+
+void QtShell::AppendMenu(HMenu menu, unsigned flags, unsigned id, const std::string& text) {
+    OnThreadOf(this, [&] {
+        IconWindow* icon = WindowOf(menu);
+        if (icon == nullptr) return;
+        if ((flags & MF_SEPARATOR) != 0) {
+            icon->AppendSeparator();
+        } else {
+            icon->AppendMenuItem(id, QString::fromStdString(text));
+        }
+    });
+}
+
+void QtShell::DefWindowProc(HWnd window, const TMessage& message) {
+    OnThreadOf(this, [&] {
+        IconWindow* icon = WindowOf(window);
+        if (icon == nullptr || message.Message != WM_SYSCOMMAND) return;
+        switch (message.WParam & 0xFFF0) {
+            case SC_MOVE:
+                icon->BeginMove();
+                break;
+            case SC_CLOSE:
+                icon->close();
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+int QtShell::ShowBox(HWnd owner, const std::string& text, const std::string& caption,
+                     unsigned style, bool fromWipe) {
+    if (m_ending) return DismissedBoxAnswer(style);
+    QWidget* parent = WindowOf(owner);
+    QMessageBox box(BoxIcon(style), QString::fromStdString(caption), BoxText(text),
+                    IsYesNo(style) ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (parent != nullptr) {
+        box.setWindowModality(Qt::WindowModal);
+    } else {
+        box.setWindowModality(fromWipe ? Qt::NonModal : Qt::ApplicationModal);
+    }
+    RunModal(box, [&box] { box.done(0); });
+    if (!IsYesNo(style)) return IDOK;
+    return box.clickedButton() == box.button(QMessageBox::Yes) ? IDYES : IDNO;
+}
+
+int QtShell::ShowDialog(TDialog& dialog) {
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(dialog.TemplateName);
+    if (m_ending || dialogTemplate == nullptr) return IDCANCEL;
+    QWidget* parent = WindowOf(dialog.Parent);
+    DesktopDialog window(dialog, *dialogTemplate, parent);
+    window.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog.Attach(window);
+    const int result = RunModal(window, [&window] { window.EndDialog(IDCANCEL); });
+    dialog.Detach();
+    return result;
+}
+
+// Like QDialog::exec, but keeping the modality chosen for the dialog.
+int QtShell::RunModal(QDialog& dialog, std::function<void()> dismiss) {
+    m_open.emplace_back(&dialog, std::move(dismiss));
+    QEventLoop loop;
+    connect(&dialog, &QDialog::finished, &loop, &QEventLoop::exit);
+    dialog.show();
+    loop.exec(QEventLoop::DialogExec);
+    m_open.erase(std::find_if(m_open.begin(), m_open.end(),
+                              [&dialog](const auto& open) { return open.first == &dialog; }));
+    return dialog.result();
+}
+
+IconWindow* QtShell::WindowOf(HWnd window) const {
+    return window != NoWindow && window == reinterpret_cast<HWnd>(m_window) ? m_window : nullptr;
+}
+
+}  // namespace blanqor

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QLocalServer>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace blanqor {
+
+// The user's directory for the instance socket: $XDG_RUNTIME_DIR, or where
+// that is unset or not private, /tmp/blanqor-<uid> (made with mode 0700).
+// Empty when neither is a directory of this user that no one else may enter.
+std::string PrivateRuntimeDirectory();
+
+// One Blanqor per user. The first start listens on "blanqor.socket" in a
+// private directory; a later start hands its files to it as one drop (with
+// no files, it asks the running window to come to the front) and ends. Each
+// side talks only to a process of its own user (SO_PEERCRED).
+class SingleInstance {
+  public:
+    enum class Role {
+        Serving,      // this start is the one instance and listens
+        HandedOver,   // the running instance took the files: end with 0
+        Unreachable,  // an instance runs but did not take them: end with 1
+        Alone,        // no private socket could be had: run without one
+    };
+
+    explicit SingleInstance(std::string directory) : m_directory(std::move(directory)) {}
+
+    // Decided under a lock in the directory, so that starts at the same moment
+    // agree on one instance. A socket that no one listens on is what a crashed
+    // instance leaves behind: it is replaced. Says on stderr why, for
+    // Unreachable and Alone.
+    Role Start(const std::vector<std::string>& files);
+
+    // Runs on the GUI thread with each later start's files, as one drop, or
+    // with none when it named none. Must not block: it queues the drop.
+    std::function<void(std::vector<std::string>)> OnArrival;
+
+  private:
+    Role Listen(const QString& name);
+    void Accept();
+
+    std::string m_directory;
+    QLocalServer m_server;
+};
+
+}  // namespace blanqor

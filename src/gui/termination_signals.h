@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <csignal>
+
+namespace blanqor {
+
+// SIGTERM and SIGINT, delivered as a Qt signal on the thread that created
+// this object: the handler only writes a byte to a pipe that an event
+// notifier watches. One instance at a time; the previous handlers come back
+// with its destruction.
+class TerminationSignals : public QObject {
+    Q_OBJECT
+  public:
+    TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+    ~TerminationSignals() override;
+
+  signals:
+    void Received();
+
+  private:
+    static void OnSignal(int number);
+    void Drain();
+
+    int m_pipe[2] = {-1, -1};
+    QSocketNotifier* m_notifier = nullptr;
+    struct sigaction m_previousTerm {};
+    struct sigaction m_previousInt {};
+};
+
+}  // namespace blanqor
