@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
+#include <string>
 
 namespace blanqor {
 namespace {
@@ -40,6 +42,49 @@ std::string DirectoryOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Makes a directory only this process uses (mode 0700, a random name) in the
+// directory open on `dirFd`.
+int MakePrivateDirectory(int dirFd, std::string& name) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::array<char, 32> text{};
+        std::snprintf(text.data(), text.size(), ".blanqor-%08x", static_cast<unsigned>(random()));
+        if (::mkdirat(dirFd, text.data(), 0700) == 0) {
+            name = text.data();
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// Moves `name` into the private directory, where nobody else can swap it,
+// and unlinks it there if it is `expected`; anything else is moved back.
+int ParkAndUnlink(int dirFd, const std::string& privateName, const std::string& name,
+                  const FileIdentity& expected) {
+    const int privateFd =
+        ::openat(dirFd, privateName.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (privateFd < 0) return errno;
+    int err = ::renameat2(dirFd, name.c_str(), privateFd, "x", RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (err == 0) {
+        struct stat st {};
+        if (::fstatat(privateFd, "x", &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            IdentityOf(st) == expected) {
+            err = ::unlinkat(privateFd, "x", 0) == 0 ? 0 : errno;
+        } else {
+            err = ESTALE;
+        }
+        if (err != 0) ::renameat2(privateFd, "x", dirFd, name.c_str(), RENAME_NOREPLACE);
+    }
+    ::close(privateFd);
+    return err;
 }
 
 // Checks that the regular, non-pseudo file behind the O_PATH descriptor may be
@@ -163,27 +208,21 @@ int PosixFileSystem::Rename(const std::string& from, const std::string& to,
 }
 
 int PosixFileSystem::Erase(const std::string& path, const FileIdentity& expected) {
-    std::string privateDir = DirectoryOf(path) + "/.blanqor-XXXXXX";
-    if (::mkdtemp(privateDir.data()) == nullptr) {
-        // No room for the private directory (a full disk, say): check the
-        // name and remove it directly.
-        FileIdentity found;
-        if (int err = IdentityOfName(path, found)) return err;
-        if (found != expected) return ESTALE;
-        return ::unlink(path.c_str()) != 0 ? errno : 0;
-    }
-    const std::string parked = privateDir + "/x";
-    int err = RenameNoReplace(path, parked);
+    // Every step works in the directory as it is opened here, so that a swap
+    // of the directory itself cannot send a later step elsewhere, nor leave
+    // the private directory behind in the moved one.
+    const int dirFd = ::open(DirectoryOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return errno;
+    std::string privateName;
+    // Without room for the private directory (a full disk, say) the name is
+    // left as it is: removing it unchecked would remove whatever file was
+    // swapped in after the last check, and the content is overwritten anyway.
+    int err = MakePrivateDirectory(dirFd, privateName);
     if (err == 0) {
-        FileIdentity found;
-        if (IdentityOfName(parked, found) == 0 && found == expected) {
-            err = ::unlink(parked.c_str()) != 0 ? errno : 0;
-        } else {
-            err = ESTALE;
-        }
-        if (err != 0) RenameNoReplace(parked, path);
+        err = ParkAndUnlink(dirFd, privateName, BaseOf(path), expected);
+        ::unlinkat(dirFd, privateName.c_str(), AT_REMOVEDIR);
     }
-    ::rmdir(privateDir.c_str());
+    ::close(dirFd);
     return err;
 }
 

@@ -58,6 +58,10 @@ std::string Describe(const Entry& e) {
 
 }  // namespace
 
+void PrintTo(const Entry& entry, std::ostream* os) {
+    *os << Describe(entry);
+}
+
 std::vector<std::string> DriverCommand(const DriverOptions& options,
                                        const std::vector<std::string>& paths,
                                        const std::string& traceLog) {

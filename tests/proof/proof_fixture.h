@@ -65,6 +65,7 @@ struct Entry {
     std::string Content;
     bool operator==(const Entry&) const = default;
 };
+void PrintTo(const Entry& entry, std::ostream* os);
 using Tree = std::map<std::string, Entry>;
 Tree Snapshot(const std::string& root);
 // The differences between two trees, one per line, for a failure message.
