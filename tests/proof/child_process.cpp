@@ -130,19 +130,23 @@ ChildExit ChildProcess::Wait(milliseconds timeout) {
     return result;
 }
 
+char ProcessState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return '\0';
+    // "pid (comm) state …": comm may hold anything, the state follows the
+    // last parenthesis.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size()) return '\0';
+    return line[close + 2];
+}
+
 bool WaitUntilStopped(pid_t pid, milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     do {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return false;
-        // "pid (comm) state …": comm may hold anything, the state follows the
-        // last parenthesis.
-        const auto close = line.rfind(')');
-        if (close == std::string::npos || close + 2 >= line.size()) return false;
-        const char state = line[close + 2];
+        const char state = ProcessState(pid);
         if (state == 'T' || state == 't') return true;
-        if (state == 'Z' || state == 'X') return false;
+        if (state == '\0' || state == 'Z' || state == 'X') return false;
         std::this_thread::sleep_for(milliseconds(1));
     } while (Clock::now() < deadline);
     return false;

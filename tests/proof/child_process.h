@@ -55,6 +55,10 @@ class ChildProcess {
     std::optional<ChildExit> m_exit;
 };
 
+// The state letter of process `pid` as /proc shows it (R, S, T, t, Z …);
+// '\0' when it is gone.
+char ProcessState(pid_t pid);
+
 // Waits until process `pid` is stopped (by a signal or at a trace stop):
 // false when it ended or `timeout` passed first.
 bool WaitUntilStopped(pid_t pid, milliseconds timeout);

@@ -56,8 +56,8 @@ void PrintTo(const HostileCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-// The lines of an strace log that change something: opens for writing,
-// writes other than the driver's own output, renames, removals, truncations.
+// The lines of an strace -y log that change something: opens for writing,
+// writes other than to anonymous pipes, renames, removals, truncations.
 std::string ChangingCalls(const std::string& trace) {
     std::istringstream lines(trace);
     std::string found;
@@ -65,7 +65,10 @@ std::string ChangingCalls(const std::string& trace) {
         const bool opensForWriting =
             line.find("open") != std::string::npos && (line.find("O_WRONLY") != std::string::npos ||
                                                        line.find("O_RDWR") != std::string::npos);
-        const bool writes = line.rfind("write", 0) == 0 && line.rfind("write(1,", 0) != 0;
+        // Anonymous pipes are the driver's output and the sanitizer's own
+        // probes of memory; a named FIFO shows its path instead.
+        const bool writes =
+            line.rfind("write", 0) == 0 && line.find("<pipe:[") == std::string::npos;
         const bool other = line.rfind("rename", 0) == 0 || line.rfind("unlink", 0) == 0 ||
                            line.rfind("truncate", 0) == 0 || line.rfind("ftruncate", 0) == 0 ||
                            line.rfind("pwrite", 0) == 0 || line.rfind("fallocate", 0) == 0;
@@ -84,7 +87,7 @@ TEST_P(HostileInput, IsRefusedWithNothingChanged) {
     const std::string straceMissing = StraceSkipReason();
     DriverOptions options;
     if (straceMissing.empty()) {
-        options.Strace = {"-e",
+        options.Strace = {"-y", "-e",
                           "trace=open,openat,openat2,creat,write,writev,pwrite64,pwritev,"
                           "pwritev2,rename,renameat,renameat2,unlink,unlinkat,truncate,"
                           "ftruncate,fallocate"};

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace blanqor::test {
@@ -68,6 +69,11 @@ std::vector<std::string> DriverCommand(const DriverOptions& options,
     std::vector<std::string> argv;
     if (!options.Strace.empty()) {
         argv = {FindTool("strace"), "-qq", "-e", "signal=none", "-o", traceLog};
+        // LeakSanitizer cannot work in a traced process and would end the
+        // driver with an error; a sanitized driver checks leaks when not traced.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        argv.insert(argv.end(), {"-E", std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                           (asan && *asan ? ":" : "") + "detect_leaks=0"});
         argv.insert(argv.end(), options.Strace.begin(), options.Strace.end());
     }
     argv.insert(argv.end(), {BLANQOR_WIPE_DRIVER, "--passes", std::to_string(options.Passes),

@@ -24,12 +24,13 @@ std::size_t CountStops(const std::string& log) {
 
 // Still there and not yet a zombie.
 bool IsAlive(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z' &&
-           line[close + 2] != 'X';
+    const char state = ProcessState(pid);
+    return state != '\0' && state != 'Z' && state != 'X';
+}
+
+bool IsStopped(pid_t pid) {
+    const char state = ProcessState(pid);
+    return state == 't' || state == 'T';
 }
 
 // The log up to and including its `n`-th stop.
@@ -53,22 +54,27 @@ DriverRun RunStopped(DriverOptions options, const std::vector<std::string>& path
     pid_t pid = 0;
     if (first && first->rfind("pid ", 0) == 0) pid = std::stoi(first->substr(4));
     std::size_t handled = 0;
-    auto lastProgress = Clock::now();
+    // A continue can reach the driver before strace has let it settle in the
+    // stop, and is lost; a driver that then stays stopped is continued again.
+    // Only then: a continue while a stop is pending would cancel that stop.
+    constexpr Clock::time_point kNotStopped = Clock::time_point::max();
+    Clock::time_point stoppedSince = kNotStopped;
     while (pid > 0 && IsAlive(pid) && Clock::now() < deadline) {
         const std::string log = ReadFile(logPath);
         if (CountStops(log) > handled) {
             ++handled;
             if (WaitUntilStopped(pid, milliseconds(5000))) onStop(LogUpToStop(log, handled));
             ::kill(pid, SIGCONT);
-            lastProgress = Clock::now();
-        } else if (Clock::now() - lastProgress > milliseconds(200)) {
-            // A continue that reached the driver before strace let it stop
-            // for good is repeated; a running driver ignores it.
+            stoppedSince = kNotStopped;
+        } else if (!IsStopped(pid)) {
+            stoppedSince = kNotStopped;
+        } else if (stoppedSince == kNotStopped) {
+            stoppedSince = Clock::now();
+        } else if (Clock::now() - stoppedSince > milliseconds(200)) {
             ::kill(pid, SIGCONT);
-            lastProgress = Clock::now();
-        } else {
-            std::this_thread::sleep_for(milliseconds(1));
+            stoppedSince = kNotStopped;
         }
+        std::this_thread::sleep_for(milliseconds(1));
     }
     const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
     return Finish(child, logPath, left.count() > 0 ? left : milliseconds(1));
