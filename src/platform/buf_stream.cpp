@@ -6,6 +6,19 @@
 #include "platform/dos_error.h"
 
 namespace blanqor {
+namespace {
+
+// Large enough that the kernel writes it out in long runs, small enough that
+// the disk gets its first work after a few milliseconds.
+constexpr std::int64_t kWritebackPiece = std::int64_t{8} << 20;
+
+// What sync_file_range answers where it is not available (a filesystem or a
+// sandbox without it): then the stream simply leaves the writing to the Sync.
+bool IsUnsupported(int err) {
+    return err == ENOSYS || err == EINVAL || err == ESPIPE || err == EPERM || err == EOPNOTSUPP;
+}
+
+}  // namespace
 
 void TStream::Error(int code, int info) {
     Status = code;
@@ -62,6 +75,7 @@ void TBufStream::Seek(std::int64_t position) {
         return;
     }
     FilePos = position;
+    WritebackFrom = position;
 }
 
 void TBufStream::Write(const void* data, std::size_t count) {
@@ -89,15 +103,31 @@ void TBufStream::Flush() {
     }
     FilePos += static_cast<std::int64_t>(done);
     BufPtr -= done;
+    if (FilePos - WritebackFrom >= kWritebackPiece) StartWriteback();
     if (BufPtr == 0) return;
     std::memmove(Buffer.data(), Buffer.data() + done, BufPtr);
     WriteFailed(err);
 }
 
+void TBufStream::StartWriteback() {
+    if (CanStartWriteback) {
+        const int err = Files.StartWriteback(Handle, WritebackFrom, FilePos - WritebackFrom);
+        if (IsUnsupported(err)) {
+            CanStartWriteback = false;
+        } else if (err != 0 && WritebackError == 0) {
+            WritebackError = err;
+        }
+    }
+    WritebackFrom = FilePos;
+}
+
 void TBufStream::Sync() {
     Flush();
     if (Status != stOk) return;
-    if (int err = Files.Sync(Handle)) WriteFailed(err);
+    int err = Files.Sync(Handle);
+    if (err == 0) err = WritebackError;
+    WritebackError = 0;
+    if (err != 0) WriteFailed(err);
 }
 
 void TBufStream::Close() {

@@ -45,6 +45,11 @@ protected:
 // A buffered stream on one file, writing through FileSystem. Writes collect in
 // a buffer of the size given at creation and reach the file each time it is
 // full, and at Seek, GetSize, Flush, Sync and Close.
+//
+// The disk is not left idle until the Sync: every few megabytes written, the
+// stream asks the kernel to start writing them out, so that the disk works
+// while the next ones are being written and the Sync only waits for the
+// last few.
 class TBufStream : public TStream {
 public:
     TBufStream(const TBufStream&) = delete;
@@ -83,10 +88,16 @@ protected:
 
 private:
     void WriteFailed(int err);
+    void StartWriteback();
 
     FileSystem& Files;
     std::vector<unsigned char> Buffer;
-    std::int64_t FilePos = 0;  // where Buffer[0] goes in the file
+    std::int64_t FilePos = 0;        // where Buffer[0] goes in the file
+    std::int64_t WritebackFrom = 0;  // the first byte written since the last start
+    bool CanStartWriteback = true;
+    // A failed start of writeback since the last Sync: the data of that range
+    // may be lost, so the Sync fails with it even where fdatasync succeeds.
+    int WritebackError = 0;
 };
 
 }  // namespace blanqor

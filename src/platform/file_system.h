@@ -36,6 +36,11 @@ public:
     virtual int Size(int handle, std::int64_t& size) = 0;
     // fdatasync(2): the written data and what is needed to read it back.
     virtual int Sync(int handle) = 0;
+    // Starts writing the range's dirty data to the disk and returns without
+    // waiting for it (sync_file_range(2) with SYNC_FILE_RANGE_WRITE alone,
+    // which leaves any write error for the next fdatasync to report too). It
+    // promises nothing about the data; only Sync does.
+    virtual int StartWriteback(int handle, std::int64_t offset, std::int64_t length) = 0;
     virtual int Close(int handle) = 0;
     virtual int Identify(int handle, FileIdentity& identity) = 0;
 

@@ -170,6 +170,10 @@ int PosixFileSystem::Size(int handle, std::int64_t& size) {
 
 int PosixFileSystem::Sync(int handle) { return ::fdatasync(handle) != 0 ? errno : 0; }
 
+int PosixFileSystem::StartWriteback(int handle, std::int64_t offset, std::int64_t length) {
+    return ::sync_file_range(handle, offset, length, SYNC_FILE_RANGE_WRITE) != 0 ? errno : 0;
+}
+
 int PosixFileSystem::Close(int handle) {
     // Linux releases the descriptor even when close reports an error, so a
     // retry could close a descriptor opened meanwhile by someone else.

@@ -12,6 +12,7 @@ public:
     int Seek(int handle, std::int64_t position) override;
     int Size(int handle, std::int64_t& size) override;
     int Sync(int handle) override;
+    int StartWriteback(int handle, std::int64_t offset, std::int64_t length) override;
     int Close(int handle) override;
     int Identify(int handle, FileIdentity& identity) override;
     int Rename(const std::string& from, const std::string& to,

@@ -49,6 +49,12 @@ int FaultyFileSystem::Sync(int handle) {
     return PosixFileSystem::Sync(handle);
 }
 
+int FaultyFileSystem::StartWriteback(int handle, std::int64_t offset, std::int64_t length) {
+    Log.push_back("writeback " + std::to_string(offset) + "+" + std::to_string(length));
+    if (m_writebackError != 0) return m_writebackError;
+    return PosixFileSystem::StartWriteback(handle, offset, length);
+}
+
 int FaultyFileSystem::Close(int handle) {
     Log.push_back("close");
     const int err = PosixFileSystem::Close(handle);

@@ -19,19 +19,23 @@ public:
     // The next syncs answer these errors in turn (0: a real sync).
     void FailSyncs(std::deque<int> errors) { m_syncErrors = std::move(errors); }
     void FailClose(int err) { m_closeError = err; }
+    // Every start of writeback answers `err` (0: a real one).
+    void FailWritebacks(int err) { m_writebackError = err; }
     // Called with the file offset before every write reaches the file.
     std::function<void(std::int64_t offset)> BeforeWrite;
 
     int Write(int handle, const void* data, std::size_t count, std::size_t& written) override;
     int Seek(int handle, std::int64_t position) override;
     int Sync(int handle) override;
+    int StartWriteback(int handle, std::int64_t offset, std::int64_t length) override;
     int Close(int handle) override;
     int Rename(const std::string& from, const std::string& to,
                const FileIdentity& expected) override;
     int Erase(const std::string& path, const FileIdentity& expected) override;
 
     // "write <offset>+<count>", "fail <offset>+<count>", "seek <pos>", "sync",
-    // "sync failed", "close", "rename <from> <to>", "erase <path>".
+    // "sync failed", "writeback <offset>+<length>", "close", "rename <from>
+    // <to>", "erase <path>".
     std::vector<std::string> Log;
 
 private:
@@ -40,6 +44,7 @@ private:
     int m_failTimes = 0;
     std::deque<int> m_syncErrors;
     int m_closeError = 0;
+    int m_writebackError = 0;
 };
 
 }  // namespace blanqor::test
