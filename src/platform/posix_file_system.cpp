@@ -23,20 +23,6 @@ FileIdentity IdentityOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-// Result: 0 with `identity` set, or the errno of lstat(2).
-int IdentityOfName(const std::string& path, FileIdentity& identity) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return errno;
-    identity = IdentityOf(st);
-    return 0;
-}
-
-// Moves `from` to `to`, failing with EEXIST rather than replacing `to`.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    return errno;
-}
-
 std::string DirectoryOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -65,6 +51,42 @@ int MakePrivateDirectory(int dirFd, std::string& name) {
     return EEXIST;
 }
 
+// Whether `name` in the directory open on `dirFd` is the file `expected`:
+// 0, ESTALE, or the errno of fstatat(2).
+int CheckIn(int dirFd, const std::string& name, const FileIdentity& expected) {
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    return IdentityOf(st) == expected ? 0 : ESTALE;
+}
+
+// Moves `name` from the directory open on `dirFd` to `to` while it is the
+// file `expected`; should it have been swapped at the last moment, the file
+// that was moved goes back where it came from.
+int RenameIn(int dirFd, const std::string& name, const std::string& to,
+             const FileIdentity& expected) {
+    if (int err = CheckIn(dirFd, name, expected)) return err;
+    if (::renameat2(dirFd, name.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        return errno;
+    }
+    if (CheckIn(AT_FDCWD, to, expected) != 0) {
+        ::renameat2(AT_FDCWD, to.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE);
+        return ESTALE;
+    }
+    return 0;
+}
+
+// Gives the file `expected`, `name` in the directory open on `dirFd`, the
+// new name `to` as a second link.
+int LinkIn(int dirFd, const std::string& name, const std::string& to,
+           const FileIdentity& expected) {
+    if (::linkat(dirFd, name.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return errno;
+    if (CheckIn(AT_FDCWD, to, expected) != 0) {
+        ::unlink(to.c_str());
+        return ESTALE;
+    }
+    return 0;
+}
+
 // Moves `name` into the private directory, where nobody else can swap it,
 // and unlinks it there if it is `expected`; anything else is moved back.
 int ParkAndUnlink(int dirFd, const std::string& privateName, const std::string& name,
@@ -72,15 +94,14 @@ int ParkAndUnlink(int dirFd, const std::string& privateName, const std::string& 
     const int privateFd =
         ::openat(dirFd, privateName.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (privateFd < 0) return errno;
-    int err = ::renameat2(dirFd, name.c_str(), privateFd, "x", RENAME_NOREPLACE) == 0 ? 0 : errno;
+    // A name already swapped is not moved at all.
+    int err = CheckIn(dirFd, name, expected);
     if (err == 0) {
-        struct stat st {};
-        if (::fstatat(privateFd, "x", &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            IdentityOf(st) == expected) {
-            err = ::unlinkat(privateFd, "x", 0) == 0 ? 0 : errno;
-        } else {
-            err = ESTALE;
-        }
+        err = ::renameat2(dirFd, name.c_str(), privateFd, "x", RENAME_NOREPLACE) == 0 ? 0 : errno;
+    }
+    if (err == 0) {
+        err = CheckIn(privateFd, "x", expected);
+        if (err == 0) err = ::unlinkat(privateFd, "x", 0) == 0 ? 0 : errno;
         if (err != 0) ::renameat2(privateFd, "x", dirFd, name.c_str(), RENAME_NOREPLACE);
     }
     ::close(privateFd);
@@ -189,26 +210,22 @@ int PosixFileSystem::Identify(int handle, FileIdentity& identity) {
 
 int PosixFileSystem::Rename(const std::string& from, const std::string& to,
                             const FileIdentity& expected) {
-    FileIdentity found;
-    if (int err = IdentityOfName(from, found)) return err;
-    if (found != expected) return ESTALE;
-    int err = RenameNoReplace(from, to);
+    // The directory is opened once and every step works in it, so that a
+    // swap of it (or of one above it) after the check can neither make the
+    // rename take a file from another directory nor send a file it moves
+    // back into another one.
+    const int dirFd = ::open(DirectoryOf(from).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return errno;
+    const std::string name = BaseOf(from);
+    int err = RenameIn(dirFd, name, to, expected);
     if (err == EINVAL || err == ENOSYS) {
         // No RENAME_NOREPLACE on this filesystem: a new hard link never
         // replaces an existing name either.
-        if (::link(from.c_str(), to.c_str()) != 0) return errno;
-        if (IdentityOfName(to, found) != 0 || found != expected) {
-            ::unlink(to.c_str());
-            return ESTALE;
-        }
-        return Erase(from, expected);
+        err = LinkIn(dirFd, name, to, expected);
+        if (err == 0) err = Erase(from, expected);
     }
-    if (err != 0) return err;
-    if (IdentityOfName(to, found) != 0 || found != expected) {
-        RenameNoReplace(to, from);
-        return ESTALE;
-    }
-    return 0;
+    ::close(dirFd);
+    return err;
 }
 
 int PosixFileSystem::Erase(const std::string& path, const FileIdentity& expected) {

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sstream>
+
 #include "proof_fixture.h"
 #include "stopped_run.h"
 #include "support/loop_mount.h"
@@ -22,6 +24,9 @@ struct RaceCase {
     Stage At;
     bool NameTaken;  // DELETED.XXX exists, so the file is erased under its own name
     void (*Swap)(const TempDir& dir);
+    // A second swap once the rename is done, where the driver still stops
+    // then (before it checks what it renamed and moves it back).
+    void (*SwapAfterRename)(const TempDir& dir);
 };
 
 void PrintTo(const RaceCase& c, std::ostream* os) {
@@ -52,6 +57,13 @@ void DirectoryForAnotherDirectory(const TempDir& d) {
     Must(::rename((d / "decoy").c_str(), (d / "sub").c_str()) == 0, "rename decoy");
 }
 
+// After DirectoryForSymlink: the directory now leads to a trap of the
+// intruder's own, so that a file moved back by name would land there.
+void DirectoryForTrap(const TempDir& d) {
+    Must(::unlink((d / "sub").c_str()) == 0, "unlink");
+    Must(::symlink("trap", (d / "sub").c_str()) == 0, "symlink");
+}
+
 void DeletedNameForAnotherFile(const TempDir& d) {
     Must(::rename((d / "DELETED.XXX").c_str(), (d / "DELETED.moved").c_str()) == 0, "rename");
     WriteFile(d / "DELETED.XXX", "intruder");
@@ -79,41 +91,64 @@ Tree WithoutTheWipedFile(Tree tree, ino_t wiped) {
     return tree;
 }
 
-// Stops at the check of `path` before the rename: the first look at the name
-// itself (not at an open descriptor) once the passes were synced.
-bool IsCheckBeforeRename(const std::string& log, const std::string& path, int nth) {
-    if (log.find("fdatasync(") == std::string::npos) return false;
+// Whether the log's last stop follows the `nth` check of the file's name once
+// the passes were synced: a look at the name itself, by its path or within
+// its directory (not at an open descriptor, which shows as "").
+bool IsCheckOfTheName(const std::string& log, const std::string& path, int nth) {
+    const auto synced = log.find("fdatasync(");
+    if (synced == std::string::npos) return false;
+    const std::string base = path.substr(path.rfind('/') + 1);
+    const auto isCheck = [&](const std::string& line) {
+        return line.rfind("newfstatat(", 0) == 0 &&
+               (line.find(", \"" + path + "\"") != std::string::npos ||
+                line.find(">, \"" + base + "\"") != std::string::npos);
+    };
     int checks = 0;
-    const std::string check = "newfstatat(AT_FDCWD, \"" + path + "\"";
-    for (auto at = log.find(check, log.find("fdatasync(")); at != std::string::npos;
-         at = log.find(check, at + 1)) {
-        ++checks;
-    }
-    return checks == nth && CallBeforeLastStop(log).rfind(check, 0) == 0;
+    std::istringstream lines(log.substr(synced));
+    for (std::string line; std::getline(lines, line);) checks += isCheck(line) ? 1 : 0;
+    return checks == nth && isCheck(CallBeforeLastStop(log));
 }
+
+bool IsRenameToDeleted(const std::string& log) {
+    const std::string call = CallBeforeLastStop(log);
+    return call.rfind("renameat2(", 0) == 0 && call.find("DELETED.XXX") != std::string::npos;
+}
+
+// One swap, made at the first stop (after the previous swap) it accepts.
+struct SwapStep {
+    std::function<bool(const std::string& log)> IsSwapPoint;
+    std::function<void()> Swap;
+};
 
 class Races : public ProofTest, public ::testing::WithParamInterface<RaceCase> {
   protected:
-    // Runs the wipe of `path`, swapping at the first stop that `isSwapPoint`
-    // accepts; answers the tree as the swap left it.
+    // Runs the wipe of `path`, making the swaps in turn. Answers the tree as
+    // it would be had the wipe touched nothing: the tree before the first
+    // swap with only the swaps' own changes applied.
     Tree WipeAndSwap(const std::vector<std::string>& strace, const std::string& path,
-                     const std::string& cwd,
-                     const std::function<bool(const std::string&)>& isSwapPoint,
-                     const std::function<void()>& swap) {
-        bool swapped = false;
-        Tree afterSwap;
+                     const std::string& cwd, const std::vector<SwapStep>& steps) {
+        std::size_t made = 0;
+        Tree untouched;
         const DriverRun run =
             RunStopped({.Strace = strace, .Cwd = cwd}, {path}, [&](const std::string& log) {
-                if (swapped || !isSwapPoint(log)) return;
-                swap();
-                swapped = true;
-                afterSwap = Snapshot(dir.Path());
+                if (made == steps.size() || !steps[made].IsSwapPoint(log)) return;
+                const Tree before = Snapshot(dir.Path());
+                if (made == 0) untouched = before;
+                steps[made++].Swap();
+                const Tree after = Snapshot(dir.Path());
+                for (const auto& [name, entry] : before) {
+                    if (!after.count(name)) untouched.erase(name);
+                }
+                for (const auto& [name, entry] : after) {
+                    const auto was = before.find(name);
+                    if (was == before.end() || !(was->second == entry)) untouched[name] = entry;
+                }
             });
         EXPECT_TRUE(run.Done) << "the driver " << run.Exit.Describe();
         EXPECT_EQ(Question(run.Events), "a ?");
-        EXPECT_TRUE(swapped) << "the driver never stopped where the swap was to be made:\n"
-                             << run.Trace;
-        return afterSwap;
+        EXPECT_GE(made, 1u) << "the driver never stopped where the swap was to be made:\n"
+                            << run.Trace;
+        return untouched;
     }
 };
 
@@ -122,6 +157,7 @@ TEST_P(Races, NothingButTheOverwrittenFileIsTouched) {
     if (const std::string reason = StraceSkipReason(); !reason.empty()) GTEST_SKIP() << reason;
     ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0777), 0);
     ASSERT_EQ(::mkdir((dir / "decoy").c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir((dir / "trap").c_str(), 0777), 0);
     WriteFile(dir / "sub/a", std::string(3000, 'A'));
     WriteFile(dir / "decoy/a", "decoy");
     WriteFile(dir / "canary", "canary");
@@ -129,19 +165,32 @@ TEST_P(Races, NothingButTheOverwrittenFileIsTouched) {
     const ino_t wiped = InodeOf(dir / "sub/a");
     const std::string path = dir / "sub/a";
     std::vector<std::string> strace;
-    std::function<bool(const std::string&)> isSwapPoint;
+    std::vector<SwapStep> steps;
     if (c.At == Stage::Rename) {
-        strace = {"-P", path,
-                  "-e", "trace=newfstatat,fdatasync",
-                  "-e", "inject=newfstatat:signal=SIGSTOP"};
-        isSwapPoint = [&](const std::string& log) { return IsCheckBeforeRename(log, path, 1); };
+        // The file and its directory are traced, so that a check within the
+        // directory (by a descriptor on it) stops the driver as well.
+        strace = {"-y",
+                  "-P",
+                  path,
+                  "-P",
+                  dir / "sub",
+                  "-e",
+                  "trace=newfstatat,fdatasync,renameat2",
+                  "-e",
+                  "inject=newfstatat:signal=SIGSTOP",
+                  "-e",
+                  "inject=renameat2:signal=SIGSTOP"};
+        steps.push_back({[&](const std::string& log) { return IsCheckOfTheName(log, path, 1); },
+                         [&] { c.Swap(dir); }});
+        if (c.SwapAfterRename)
+            steps.push_back({IsRenameToDeleted, [&] { c.SwapAfterRename(dir); }});
     } else {
         // The private directory is the wipe's only directory made.
         strace = {"-e", "trace=mkdir,mkdirat", "-e", "inject=mkdir,mkdirat:signal=SIGSTOP:when=1"};
-        isSwapPoint = [](const std::string&) { return true; };
+        steps.push_back({[](const std::string&) { return true; }, [&] { c.Swap(dir); }});
     }
 
-    const Tree afterSwap = WipeAndSwap(strace, path, dir.Path(), isSwapPoint, [&] { c.Swap(dir); });
+    const Tree afterSwap = WipeAndSwap(strace, path, dir.Path(), steps);
 
     const Tree after = Snapshot(dir.Path());
     EXPECT_EQ(WithoutPrivateDirectories(after), after) << "a private directory was left behind";
@@ -159,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
         RaceCase{"DirectoryForSymlinkAtTheRename", Stage::Rename, false, DirectoryForSymlink},
         RaceCase{"DirectoryForDirectoryAtTheRename", Stage::Rename, false,
                  DirectoryForAnotherDirectory},
+        RaceCase{"DirectoryForSymlinkThenForATrapAroundTheRename", Stage::Rename, false,
+                 DirectoryForSymlink, DirectoryForTrap},
         RaceCase{"FileForAnotherFileAtTheErase", Stage::Erase, true, FileForAnotherFile},
         RaceCase{"FileForSymlinkAtTheErase", Stage::Erase, true, FileForSymlinkToCanary},
         RaceCase{"DirectoryForSymlinkAtTheErase", Stage::Erase, true, DirectoryForSymlink},
