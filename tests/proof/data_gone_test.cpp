@@ -63,7 +63,7 @@ TEST_P(DataGone, MarkerCountInTheRawImageAfterUnmount) {
 
     const DriverRun run = RunDriver({.Passes = c.Passes, .Cwd = mount.MountPoint()}, {path});
 
-    ASSERT_TRUE(run.Done) << "the driver " << run.Exit.Describe();
+    ASSERT_TRUE(run.Done) << run.Describe();
     EXPECT_EQ(Question(run.Events), "secret.doc ?");
     EXPECT_TRUE(BoxTexts(run.Events).empty()) << "unexpected boxes: " << run.Events.size();
     EXPECT_FALSE(Exists(path)) << "the wiped file still has its name";

@@ -34,7 +34,7 @@ TEST_P(HardNames, WipedAndShownEscaped) {
 
     const DriverRun run = RunDriver({}, {c.Relative ? c.FileName : path});
 
-    ASSERT_TRUE(run.Done) << "the driver " << run.Exit.Describe();
+    ASSERT_TRUE(run.Done) << run.Describe();
     EXPECT_EQ(Question(run.Events), EventText(c.Shown + " ?"));
     EXPECT_TRUE(BoxTexts(run.Events).empty());
     EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"witness"});
@@ -73,7 +73,7 @@ TEST_F(HardNames, PathOfMoreThan4000Bytes) {
 
     const DriverRun run = RunDriver({}, {path});
 
-    ASSERT_TRUE(run.Done) << "the driver " << run.Exit.Describe();
+    ASSERT_TRUE(run.Done) << run.Describe();
     EXPECT_EQ(Question(run.Events), name + " ?");
     EXPECT_TRUE(BoxTexts(run.Events).empty());
     EXPECT_EQ(ListDir(deep), std::vector<std::string>{"witness"});

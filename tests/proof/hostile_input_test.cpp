@@ -96,7 +96,7 @@ TEST_P(HostileInput, IsRefusedWithNothingChanged) {
     const DriverRun run = RunDriver(options, {path}, milliseconds(20000));
 
     ASSERT_FALSE(run.Exit.TimedOut) << "the wipe hung on " << path;
-    ASSERT_TRUE(run.Done) << "the driver " << run.Exit.Describe();
+    ASSERT_TRUE(run.Done) << run.Describe();
     EXPECT_EQ(run.Events, (std::vector<std::string>{"beep 0x10", "box " + kRefused}))
         << "refused without a question, with the stream's box and code 5";
     EXPECT_EQ(Snapshot(dir.Path()), before) << TreeDifference(before, Snapshot(dir.Path()));

@@ -110,6 +110,30 @@ DriverRun RunDriver(const DriverOptions& options, const std::vector<std::string>
     return Finish(child, log, timeout);
 }
 
+std::string DriverRun::Describe() const {
+    std::string text = "the driver " + Exit.Describe() + (Done ? "" : " before its drop ended");
+    for (const std::string& e : Events) text += "\n  " + e;
+    return text;
+}
+
+std::string NobodySkipReason() {
+    // Every directory on the way and the driver itself must let others in.
+    const std::string driver = BLANQOR_WIPE_DRIVER;
+    for (auto slash = driver.find('/', 1); slash != std::string::npos;
+         slash = driver.find('/', slash + 1)) {
+        struct stat st {};
+        if (::stat(driver.substr(0, slash).c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) {
+            return driver.substr(0, slash) +
+                   " is closed to other users, so nobody cannot run the driver";
+        }
+    }
+    struct stat st {};
+    if (::stat(driver.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) {
+        return driver + " cannot be run by other users";
+    }
+    return {};
+}
+
 std::vector<std::string> BoxTexts(const std::vector<std::string>& events) {
     std::vector<std::string> boxes;
     for (const std::string& e : events) {

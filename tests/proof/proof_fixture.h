@@ -32,6 +32,9 @@ struct DriverRun {
     std::vector<std::string> Events;  // the driver's lines without "pid" and "done"
     bool Done = false;                // the driver finished its drop
     std::string Trace;                // strace's log
+
+    // How the driver ended and what it printed, for a failure message.
+    std::string Describe() const;
 };
 
 // The command line for `paths`: strace and its log first when asked for.
@@ -50,6 +53,9 @@ DriverRun Finish(ChildProcess& child, const std::string& traceLog, milliseconds 
 std::vector<std::string> BoxTexts(const std::vector<std::string>& events);
 // The question line of the first confirmation dialog, or "(no dialog)".
 std::string Question(const std::vector<std::string>& events);
+
+// Why a driver dropped to nobody could not run here; empty when it can.
+std::string NobodySkipReason();
 
 // Why strace cannot be used here; empty when it can.
 std::string StraceSkipReason();

@@ -144,7 +144,7 @@ class Races : public ProofTest, public ::testing::WithParamInterface<RaceCase> {
                     if (was == before.end() || !(was->second == entry)) untouched[name] = entry;
                 }
             });
-        EXPECT_TRUE(run.Done) << "the driver " << run.Exit.Describe();
+        EXPECT_TRUE(run.Done) << run.Describe();
         EXPECT_EQ(Question(run.Events), "a ?");
         EXPECT_GE(made, 1u) << "the driver never stopped where the swap was to be made:\n"
                             << run.Trace;
@@ -240,7 +240,7 @@ TEST_F(Races, NoRoomForThePrivateDirectoryRemovesNoNameUnparked) {
     const DriverRun run =
         RunDriver({.Strace = {"-e", "trace=unlink,unlinkat"}, .Cwd = dir.Path()}, {path});
 
-    ASSERT_TRUE(run.Done) << "the driver " << run.Exit.Describe();
+    ASSERT_TRUE(run.Done) << run.Describe();
     EXPECT_EQ(Question(run.Events), "a ?");
     EXPECT_TRUE(BoxTexts(run.Events).empty()) << "a failed erase is not told";
     EXPECT_TRUE(IsPattern(ReadFile(path), 3072, '\xFF')) << "the file stays, overwritten";

@@ -79,6 +79,7 @@ std::string ReadOnlyBindMount(const std::string& path, DriverOptions&) {
 }
 
 std::string Nobody(const std::string&, DriverOptions& options) {
+    if (std::string reason = NobodySkipReason(); !reason.empty()) return reason;
     options.BeforeExec = DropToNobody;
     return {};
 }
@@ -108,7 +109,7 @@ TEST_P(ReadOnly, RefusedWithCodeFiveAndLeftAsItWas) {
 
     const DriverRun run = RunDriver(options, {path});
 
-    ASSERT_TRUE(run.Done) << "the driver " << run.Exit.Describe();
+    ASSERT_TRUE(run.Done) << run.Describe();
     EXPECT_EQ(run.Events, (std::vector<std::string>{"beep 0x10", "box " + kRefused}));
     EXPECT_EQ(ReadFile(path), "secret content");
     EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"a"}) << "renamed or joined";
@@ -144,7 +145,7 @@ class SettingsSave : public ProofTest, public ::testing::WithParamInterface<Save
         options.Cwd = where;
         const DriverRun run = RunDriver(options, {b});
 
-        ASSERT_TRUE(run.Done) << "the driver " << run.Exit.Describe();
+        ASSERT_TRUE(run.Done) << run.Describe();
         EXPECT_EQ(BoxTexts(run.Events), std::vector<std::string>{GetParam().Box});
         EXPECT_EQ(ReadFile(where + "/" + "BLANQOR.OPT"), kOldSettings) << "the old settings";
         EXPECT_EQ(Question(run.Events), "b ?") << "the program went on to the next drop";
@@ -173,6 +174,7 @@ TEST_P(SettingsSave, FailureIsToldAndTheOldFileStays) {
     }
     // The driver runs as nobody: the settings file read-only, or the
     // directory it lives in; the file to wipe next lies elsewhere.
+    if (const std::string reason = NobodySkipReason(); !reason.empty()) GTEST_SKIP() << reason;
     const std::string where = dir / "settings";
     ASSERT_EQ(::mkdir(where.c_str(), 0755), 0);
     WriteFile(where + "/BLANQOR.OPT", kOldSettings);

@@ -66,7 +66,7 @@ TEST_P(SizesAndPasses, EachPassLeavesExactlyItsPatternOverTheRuleLength) {
             seen.push_back(wrong);
         });
 
-    ASSERT_TRUE(run.Done) << "the driver " << run.Exit.Describe();
+    ASSERT_TRUE(run.Done) << run.Describe();
     EXPECT_TRUE(BoxTexts(run.Events).empty());
     ASSERT_EQ(seen.size(), 3u) << "one stop after each pass's sync";
     for (std::size_t pass = 0; pass < seen.size(); ++pass) {

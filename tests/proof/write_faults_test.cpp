@@ -89,7 +89,7 @@ TEST_P(WriteFaults, BoxesAndWhetherTheFileIsErasedOrKept) {
 
     const DriverRun run = RunDriver(options, {path});
 
-    ASSERT_TRUE(run.Done) << "the driver " << run.Exit.Describe();
+    ASSERT_TRUE(run.Done) << run.Describe();
     EXPECT_EQ(BoxTexts(run.Events), c.Boxes);
     const std::string content = ReadFile(where + "/witness");
     if (c.Wiped) {
