@@ -65,7 +65,7 @@ TEST_P(DataGone, MarkerCountInTheRawImageAfterUnmount) {
 
     ASSERT_TRUE(run.Done) << run.Describe();
     EXPECT_EQ(Question(run.Events), "secret.doc ?");
-    EXPECT_TRUE(BoxTexts(run.Events).empty()) << "unexpected boxes: " << run.Events.size();
+    EXPECT_TRUE(BoxTexts(run.Events).empty()) << run.Describe();
     EXPECT_FALSE(Exists(path)) << "the wiped file still has its name";
     EXPECT_FALSE(Exists(mount / "DELETED.XXX")) << "the wiped file was renamed but not erased";
     mount.Unmount();

@@ -132,6 +132,7 @@ std::string MakeCharacterDevice(const TempDir& d) {
     return d / "chardev";
 }
 
+// The socket stays bound and listening while the test runs.
 std::string MakeSocket(const TempDir& d) {
     const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
