@@ -20,7 +20,8 @@ std::int64_t PassLength(std::int64_t fileSize) { return (fileSize / kBlock + 1) 
 
 // Adds, below the question and the buttons and across the dialog, why the
 // overwrite may not destroy the old content of the file open on `fd`; the
-// dialog stays as it was when nothing does. Each line wraps to about two.
+// dialog stays as it was when nothing does. Each line is given room to wrap
+// once in the dialog's font.
 void AddCaution(TDialog& dialog, int fd) {
     const std::vector<std::string> lines = CautionLines(ClassifyStorage(fd));
     if (lines.empty()) return;
@@ -29,11 +30,11 @@ void AddCaution(TDialog& dialog, int fd) {
     dialog.Add({.Id = id_Caution,
                 .ClassName = "STATIC",
                 .Text = text,
-                .X = 10,
+                .X = 16,
                 .Y = 172,
-                .W = 244,
-                .H = 32 * static_cast<int>(lines.size()),
-                .Style = WS_CHILD | WS_VISIBLE,
+                .W = 270,
+                .H = 36 * static_cast<int>(lines.size()),
+                .Style = WS_CHILD | WS_VISIBLE | SS_CENTER,
                 .TextLen = text.size() + 1});
 }
 

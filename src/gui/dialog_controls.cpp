@@ -110,20 +110,28 @@ StaticText::StaticText(const QString& text, Qt::Alignment alignment, QWidget* pa
     : QLabel(parent), m_text(text) {
     setTextFormat(Qt::PlainText);
     setAlignment(alignment);
-    Elide();
+    Fit();
 }
 
 void StaticText::SetFullText(const QString& text) {
     m_text = text;
-    Elide();
+    Fit();
 }
 
 void StaticText::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
-    Elide();
+    Fit();
 }
 
-void StaticText::Elide() {
+void StaticText::Fit() {
+    // More than one and a half lines of room: the text may take several.
+    const bool wrap = 2 * height() > 3 * fontMetrics().height();
+    setWordWrap(wrap);
+    if (wrap) {
+        setText(m_text);
+        setToolTip(QString());
+        return;
+    }
     const QString shown = fontMetrics().elidedText(m_text, Qt::ElideMiddle, width());
     setText(shown);
     setToolTip(shown == m_text ? QString() : m_text);

@@ -27,8 +27,10 @@ struct ControlSpec {
 // "Edit". nullptr for any other class.
 QWidget* CreateControl(const ControlSpec& spec, QWidget* parent);
 
-// One line of static text. A text too long for its place is shortened in the
-// middle, where a file name is least telling, and shown whole as its tooltip.
+// Static text. On a single line, a text too long for its place is shortened
+// in the middle, where a file name is least telling, and shown whole as its
+// tooltip; a place with room for more lines wraps the words, as the old
+// statics did, and breaks lines at '\n'.
 class StaticText : public QLabel {
     Q_OBJECT
   public:
@@ -40,7 +42,7 @@ class StaticText : public QLabel {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    void Elide();
+    void Fit();
     QString m_text;
 };
 
