@@ -112,8 +112,9 @@ bool LoopMount::Make(const LoopMountSpec& spec) {
     }
     if (::mount(source.c_str(), m_mountPoint.c_str(), spec.Type.c_str(), 0,
                 options.empty() ? nullptr : options.c_str()) != 0) {
-        if (errno == ENODEV) return Skip("the kernel cannot mount " + spec.Type);
-        return Fail("mount " + spec.Type + " -o " + options, errno);
+        const int err = errno;
+        if (err == ENODEV) return Skip("the kernel cannot mount " + spec.Type);
+        return Fail("mount " + spec.Type + " -o " + options, err);
     }
     m_mounted = true;
     // From here the mount holds the loop device; it detaches itself when
