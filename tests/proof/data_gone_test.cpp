@@ -2,10 +2,14 @@
 // wiped on a loop-mounted filesystem, the filesystem is unmounted, and the raw
 // image is searched for the marker. On filesystems that overwrite in place
 // none may be left; btrfs writes the new content elsewhere and keeps the old
-// blocks, which is what the caution in the question warns of.
+// blocks, which is what the caution in the question warns of, except for a
+// file with the "no copy-on-write" attribute, which it overwrites in place.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "proof_fixture.h"
@@ -37,12 +41,26 @@ std::size_t CountInImage(const std::string& path, const std::string& marker) {
     return count;
 }
 
+// Creates `path` empty with the attribute that makes btrfs overwrite it in
+// place; it only takes on a file without data.
+int SetNoCow(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    int flags = 0;
+    int err = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? 0 : errno;
+    flags |= FS_NOCOW_FL;
+    if (err == 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) err = errno;
+    ::close(fd);
+    return err;
+}
+
 struct DataCase {
     const char* Name;
     const char* Type;
     std::vector<std::string> MkfsOptions;
     int Passes;
     bool Survives;  // the filesystem is known to keep the old blocks
+    bool NoCow;     // the file has the "no copy-on-write" attribute (chattr +C)
 };
 
 void PrintTo(const DataCase& c, std::ostream* os) {
@@ -56,6 +74,9 @@ TEST_P(DataGone, MarkerCountInTheRawImageAfterUnmount) {
     LoopMount mount({.Type = c.Type, .MkfsOptions = c.MkfsOptions});
     if (!mount.SkipReason().empty()) GTEST_SKIP() << mount.SkipReason();
     const std::string path = mount / "secret.doc";
+    if (c.NoCow) {
+        ASSERT_EQ(SetNoCow(path), 0) << "chattr +C on a new, empty file";
+    }
     WriteMarked(path, kFileSize, kMarker);
     ::sync();
     ASSERT_GT(CountInImage(mount.ImagePath(), kMarker), 0u)
@@ -91,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DataCase{"XfsOnePass", "xfs", {"-q"}, 1, false},
                       DataCase{"XfsThreePasses", "xfs", {"-q"}, 3, false},
                       DataCase{"BtrfsOnePassKeepsTheOldBlocks", "btrfs", {"-q"}, 1, true},
-                      DataCase{"BtrfsThreePassesKeepTheOldBlocks", "btrfs", {"-q"}, 3, true}),
+                      DataCase{"BtrfsThreePassesKeepTheOldBlocks", "btrfs", {"-q"}, 3, true},
+                      DataCase{"BtrfsNoCowFileOnePass", "btrfs", {"-q"}, 1, false, true}),
     [](const auto& row) { return std::string(row.param.Name); });
 
 }  // namespace
