@@ -41,6 +41,10 @@ struct TextCase {
     std::vector<std::string> Lines;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class CautionTexts : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(CautionTexts, SayTheWeightiestReasonAndTheOtherNames) {
