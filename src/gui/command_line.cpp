@@ -35,6 +35,8 @@ void AnswerOptions(char* program, const QStringList& options) {
     QCoreApplication::setApplicationVersion(QStringLiteral(BLANQOR_VERSION));
 
     QCommandLineParser parser;
+    // "-platform" is one unknown option, not eight short ones.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Destroys files: asks about each one, overwrites its content in place, "
                        "renames it and deletes it.\nWithout files, shows the Blanqor icon to "

@@ -150,6 +150,8 @@ void SingleInstance::Accept() {
             }
             if (OnArrival) OnArrival(std::move(message.Files));
             client->write(&HandOverAccepted, 1);
+            // At once: the window may be about to open a modal question.
+            client->flush();
             client->disconnectFromServer();
         });
     }

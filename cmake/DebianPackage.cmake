@@ -1,0 +1,27 @@
+# The Debian package of the desktop program. After a build, `cpack` in the
+# build directory writes blanqor_<version>_<arch>.deb with what
+# `cmake --install` puts under /usr.
+
+set(BLANQOR_PACKAGE_CONTACT "The Blanqor developers <blanqor@localhost>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME blanqor)
+set(CPACK_PACKAGE_VENDOR "The Blanqor developers")
+set(CPACK_PACKAGE_CONTACT ${BLANQOR_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "destroy files by overwriting them before deleting them")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Blanqor sits on the desktop as a small icon. Files dropped on it, or opened with it from\n"
+    "the file manager, are wiped one by one after a question each: overwritten in place with\n"
+    "0xFF (or 0xFF, 0x00 and 0xF6 with Secure Wipe), synced to the disk, renamed and deleted.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded by Qt at run time, so dpkg-shlibdeps cannot see them: the X11
+# platform plugin; on Wayland the native one; the sounds of the questions.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, sound-theme-freedesktop")
+
+include(CPack)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gui/desktop_app.h"
+#include "gui/single_instance.h"
+
+namespace blanqor {
+
+// Shows the program with the files of its command line as its first drop,
+// and takes each later start's files, which `instance` hands over, as one
+// more drop; a later start without files brings the icon to the front.
+void StartDesktop(DesktopApp& desktop, SingleInstance& instance, std::vector<std::string> files);
+
+}  // namespace blanqor
