@@ -13,7 +13,7 @@ namespace blanqor {
 //
 // Wire format, numbers unsigned 32-bit big-endian:
 //   "BLQ1", count, then count times: length, that many bytes of an absolute path
-// A count of 0 asks the running window to come to the front. The running
+// A count of 0 names no files: the running window only comes to the front. The running
 // instance answers the single byte HandOverAccepted once the files are queued.
 constexpr char HandOverAccepted = '\x06';
 constexpr std::size_t MaxHandOverBytes = std::size_t{16} << 20;

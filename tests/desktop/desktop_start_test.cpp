@@ -112,10 +112,13 @@ TEST_F(DesktopStartTest, FilesOfTheCommandLineAreAskedAboutOneByOneLikeOneDrop) 
 TEST_F(DesktopStartTest, SecondStartHandsItsFileToTheRunningWindowAndEnds) {
     WriteFile(dir / "later.txt", "later");
     Start({});
+    desktop.Window().hide();
 
     QProcess second;
     bool endedBeforeTheAnswer = false;
+    bool iconShownWhenAsked = false;
     answerer.Dialog("DIALOG_1", [&](DesktopDialog& dialog) {
+        iconShownWhenAsked = desktop.Window().isVisible();
         // It only hands the file over; it does not wait for the wipe.
         second.waitForFinished(20000);
         endedBeforeTheAnswer = second.state() == QProcess::NotRunning;
@@ -126,6 +129,7 @@ TEST_F(DesktopStartTest, SecondStartHandsItsFileToTheRunningWindowAndEnds) {
     WaitUntilWiped();
 
     EXPECT_TRUE(endedBeforeTheAnswer);
+    EXPECT_TRUE(iconShownWhenAsked);
     ExpectEndedWithSuccess(second);
     EXPECT_EQ(asked, std::vector<std::string>{"later.txt ?"});
     EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"run"});
