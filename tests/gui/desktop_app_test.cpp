@@ -1,0 +1,336 @@
+// The program on the desktop, end to end: real files dropped on the real
+// window, the real dialogs and boxes answered, the files on disk checked.
+#include "gui/desktop_app.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+
+#include "core/author.h"
+#include "core/option_dlg.h"
+#include "core/win_const.h"
+#include "gated_file_system.h"
+#include "modal_answerer.h"
+#include "support/temp_dir.h"
+
+namespace blanqor::test {
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+QByteArray UriList(const std::vector<std::string>& paths) {
+    QByteArray list;
+    for (const std::string& path : paths) {
+        list += "file://" + QUrl::toPercentEncoding(QByteArray::fromStdString(path), "/") + "\r\n";
+    }
+    return list;
+}
+
+// Whether this process still has `path` open.
+bool IsOpen(const std::string& path) {
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        if (std::filesystem::read_symlink(fd.path(), ignored) == path) return true;
+    }
+    return false;
+}
+
+// The program in a fresh current directory, its writes let through unless
+// the test holds them.
+class Desktop : public ::testing::Test {
+  protected:
+    explicit Desktop(bool holdWrites = false) {
+        if (!holdWrites) files.Open();
+        app = std::make_unique<DesktopApp>(files);
+        app->Start();
+    }
+    ~Desktop() override {
+        files.Open();
+        app.reset();
+        EXPECT_TRUE(answer.Done()) << "a box or dialog the test expected did not appear";
+        EXPECT_EQ(VisibleWindows(), std::vector<std::string>{});
+    }
+
+    // Drags `uriList` onto the icon and drops it there, as a file manager
+    // does; whether the window took it.
+    bool Drop(const QByteArray& uriList) {
+        QMimeData data;
+        data.setData("text/uri-list", uriList);
+        QWindow* window = app->Window().windowHandle();
+        const QPoint at = app->Window().rect().center();
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        if (!enter.isAccepted()) {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(window, &leave);
+            return false;
+        }
+        QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+    }
+
+    QAction* MenuItem(const QString& text) {
+        for (QAction* action : app->Window().SystemMenu()->actions()) {
+            if (action->text() == text) return action;
+        }
+        ADD_FAILURE() << "no menu item " << text.toStdString();
+        return nullptr;
+    }
+
+    TempDir dir;
+    GatedFileSystem files;
+    ModalAnswerer answer;
+    std::unique_ptr<DesktopApp> app;
+};
+
+enum class Answer { Yes, No, AllFiles, Escape };
+
+void Give(DesktopDialog& dialog, Answer answer) {
+    switch (answer) {
+        case Answer::Yes:
+            QTest::mouseClick(dialog.Control(IDYES), Qt::LeftButton);
+            break;
+        case Answer::No:
+            QTest::mouseClick(dialog.Control(IDNO), Qt::LeftButton);
+            break;
+        case Answer::AllFiles:
+            QTest::mouseClick(dialog.Control(id_YesAll), Qt::LeftButton);
+            break;
+        case Answer::Escape:
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            break;
+    }
+}
+
+struct DropCase {
+    const char* Name;
+    int Files;
+    std::vector<Answer> Answers;  // one per question, in order
+    std::vector<std::string> Kept;
+};
+
+class Confirmation : public Desktop, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(Confirmation, AsksForEachFileAndDoesWhatTheAnswerSays) {
+    const DropCase& c = GetParam();
+    std::vector<std::string> paths;
+    for (int i = 0; i < c.Files; ++i) {
+        const std::string name = "file " + std::to_string(i) + ".doc";
+        WriteFile(dir / name, std::string(1500, 'x'));
+        paths.push_back(dir / name);
+    }
+    std::vector<std::string> questions;
+    for (Answer a : c.Answers) {
+        answer.Dialog("DIALOG_1", [&questions, a](DesktopDialog& d) {
+            questions.push_back(d.GetItemText(id_Name));
+            Give(d, a);
+        });
+    }
+    QSignalSpy idle(app.get(), &DesktopApp::Idle);
+    QSignalSpy beeps(&app->Shell(), &QtShell::Beeped);
+
+    ASSERT_TRUE(Drop(UriList(paths)));
+
+    QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
+    std::vector<std::string> expectedQuestions;
+    for (std::size_t i = 0; i < c.Answers.size(); ++i) {
+        expectedQuestions.push_back("file " + std::to_string(i) + ".doc ?");
+    }
+    EXPECT_EQ(questions, expectedQuestions);
+    EXPECT_EQ(beeps.count(), static_cast<qsizetype>(c.Answers.size()));
+    EXPECT_EQ(ListDir(dir.Path()), c.Kept);
+    for (const std::string& kept : c.Kept) EXPECT_EQ(ReadFile(dir / kept), std::string(1500, 'x'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, Confirmation,
+    ::testing::Values(DropCase{"YesWipes", 1, {Answer::Yes}, {}},
+                      DropCase{"NoKeeps", 1, {Answer::No}, {"file 0.doc"}},
+                      DropCase{"EscapeKeeps", 1, {Answer::Escape}, {"file 0.doc"}},
+                      DropCase{"AllFilesAsksOnce", 3, {Answer::AllFiles}, {}},
+                      DropCase{
+                          "NoGoesOnWithTheNext", 2, {Answer::No, Answer::Yes}, {"file 0.doc"}}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+TEST_F(Desktop, TakesOnlyLocalFiles) {
+    WriteFile(dir / "a", "secret");
+    EXPECT_FALSE(Drop("http://example.org/a\r\nfile://elsewhere.example.org" +
+                      QByteArray::fromStdString(dir / "a") + "\r\n"));
+    EXPECT_EQ(ReadFile(dir / "a"), "secret");
+}
+
+struct FailureCase {
+    const char* Name;
+    const char* File;
+    const char* Box;
+};
+
+class FailingFile : public Desktop, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailingFile, ShowsTheStreamsBoxWithItsExactText) {
+    std::filesystem::create_directory(dir / "folder");
+    answer.Box(GetParam().Box, QMessageBox::Ok);
+    QSignalSpy idle(app.get(), &DesktopApp::Idle);
+    QSignalSpy beeps(&app->Shell(), &QtShell::Beeped);
+
+    ASSERT_TRUE(Drop(UriList({dir / GetParam().File})));
+
+    QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
+    ASSERT_EQ(answer.Boxes.size(), 1u);
+    EXPECT_EQ(answer.Boxes[0].Caption, "Blanqor");
+    EXPECT_EQ(answer.Boxes[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(answer.Boxes[0].Buttons, QMessageBox::Ok);
+    EXPECT_FALSE(answer.Boxes[0].HasOwner);
+    ASSERT_EQ(beeps.count(), 1);
+    EXPECT_EQ(beeps.at(0).at(0).toUInt(), MB_ICONHAND);
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"folder"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, FailingFile,
+                         ::testing::Values(FailureCase{"Missing", "missing",
+                                                       "Cannot initialize stream\nDos error n.2"},
+                                           FailureCase{"Directory", "folder",
+                                                       "Cannot initialize stream\nDos error n.5"}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+TEST_F(Desktop, CloseWhileIdleShowsTheAboutBoxAndThenEnds) {
+    QSignalSpy ended(app.get(), &DesktopApp::Ended);
+    QSignalSpy beeps(&app->Shell(), &QtShell::Beeped);
+    std::string credit;
+    answer.Dialog("DIALOG_2", [&](DesktopDialog& d) {
+        credit = d.GetItemText(id_Name);
+        QTest::mouseClick(d.Control(IDOK), Qt::LeftButton);
+    });
+
+    MenuItem("&Close")->trigger();
+
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWaitMs);
+    EXPECT_EQ(credit, MyName() + " ");
+    ASSERT_EQ(beeps.count(), 1);
+    EXPECT_EQ(beeps.at(0).at(0).toUInt(), MB_ICONASTERISK);
+    EXPECT_FALSE(app->Window().isVisible());
+}
+
+TEST_F(Desktop, SystemMenuRunsAboutAndOptionsAndItsStandardItemsStillWork) {
+    std::vector<QString> items;
+    for (QAction* action : app->Window().SystemMenu()->actions()) items.push_back(action->text());
+    EXPECT_EQ(items, (std::vector<QString>{"&Move", "&Close", "", "&About", "&Options"}));
+    QSignalSpy ended(app.get(), &DesktopApp::Ended);
+    answer.Dialog("DIALOG_2", [](DesktopDialog& d) { QTest::keyClick(&d, Qt::Key_Return); });
+    MenuItem("&About")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(answer.Done(), kWaitMs);
+    answer.Dialog("DIALOG_3", [](DesktopDialog& d) {
+        EXPECT_NE(d.Control(id_SecureWipe), nullptr);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    MenuItem("&Options")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(answer.Done(), kWaitMs);
+
+    MenuItem("&Move")->trigger();
+    QTRY_VERIFY(app->Window().Moving());
+    const QPoint before = app->Window().pos();
+    QTest::keyClick(&app->Window(), Qt::Key_Right);
+    QTest::keyClick(&app->Window(), Qt::Key_Return);
+    EXPECT_FALSE(app->Window().Moving());
+    EXPECT_EQ(app->Window().pos(), before + QPoint(8, 0));
+
+    answer.Dialog("DIALOG_2", [](DesktopDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+    MenuItem("&Close")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWaitMs);
+}
+
+// A wipe held at its first write, with the file's original bytes all 'x'.
+class HeldWipe : public Desktop {
+  protected:
+    static constexpr std::size_t kSize = 64 * 1024;
+
+    HeldWipe() : Desktop(true) {
+        WriteFile(path, std::string(kSize, 'x'));
+        answer.Dialog("DIALOG_1", [](DesktopDialog& d) { Give(d, Answer::Yes); });
+        EXPECT_TRUE(Drop(UriList({path})));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.Done(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(app->Window().windowTitle(), "Blanqor: held.doc, pass 1 of 3, 0%",
+                                  kWaitMs);
+    }
+
+    // The file was left under its name, closed, its start overwritten and
+    // the rest as it was: the wipe stopped within one buffer.
+    void ExpectStoppedAndKept() {
+        EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"held.doc"});
+        EXPECT_FALSE(IsOpen(path));
+        const std::string content = ReadFile(path);
+        ASSERT_EQ(content.size(), kSize);
+        const std::size_t wiped = content.find_first_not_of('\xFF');
+        EXPECT_GT(wiped, 0u);
+        EXPECT_LE(wiped, static_cast<std::size_t>(files.Writes() + 1) * 4096);
+        EXPECT_EQ(content.substr(wiped), std::string(kSize - wiped, 'x'));
+    }
+
+    std::string path = dir / "held.doc";
+};
+
+TEST_F(HeldWipe, CloseAsksNoKeepsWipingYesStopsWithTheFileClosedAndKept) {
+    QSignalSpy ended(app.get(), &DesktopApp::Ended);
+    answer.Box("Do you want to abort the operation?", QMessageBox::No);
+    app->Window().close();
+    QTRY_VERIFY_WITH_TIMEOUT(answer.Done(), kWaitMs);
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(app->Window().isVisible());
+    files.Allow(2);
+    QTRY_COMPARE_WITH_TIMEOUT(files.Writes(), 2, kWaitMs);
+
+    answer.Box("Do you want to abort the operation?", QMessageBox::Yes);
+    MenuItem("&Close")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(answer.Done(), kWaitMs);
+    files.Open();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWaitMs);
+
+    ASSERT_EQ(answer.Boxes.size(), 2u);
+    EXPECT_TRUE(answer.Boxes[1].HasOwner);
+    EXPECT_EQ(answer.Boxes[1].Icon, QMessageBox::Question);
+    ExpectStoppedAndKept();
+}
+
+TEST_F(HeldWipe, ATerminationSignalStopsItWithoutAQuestion) {
+    QSignalSpy ended(app.get(), &DesktopApp::Ended);
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    QTest::qWait(0);
+    files.Open();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWaitMs);
+    EXPECT_TRUE(answer.Boxes.empty());
+    ExpectStoppedAndKept();
+}
+
+TEST_F(HeldWipe, ADropDuringTheWipeWaitsForIt) {
+    WriteFile(dir / "next.doc", "next");
+    std::string question;
+    answer.Dialog("DIALOG_1", [&](DesktopDialog& d) {
+        question = d.GetItemText(id_Name);
+        Give(d, Answer::Yes);
+    });
+    QSignalSpy idle(app.get(), &DesktopApp::Idle);
+    ASSERT_TRUE(Drop(UriList({dir / "next.doc"})));
+    QTest::qWait(0);
+    EXPECT_TRUE(question.empty());
+    files.Open();
+    QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
+    EXPECT_EQ(question, "next.doc ?");
+    EXPECT_TRUE(ListDir(dir.Path()).empty());
+    EXPECT_EQ(app->Window().windowTitle(), "Blanqor");
+}
+
+}  // namespace
+}  // namespace blanqor::test

@@ -1,0 +1,264 @@
+// The dialogs and boxes as the desktop shows them: layout from the templates,
+// keyboard, close box, results, and the ending of everything open.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+#include "core/confirm_dialog.h"
+#include "core/option_dlg.h"
+#include "core/win_const.h"
+#include "gui/dialog_units.h"
+#include "gui/qt_shell.h"
+#include "modal_answerer.h"
+
+namespace blanqor::test {
+namespace {
+
+class Renderer : public ::testing::Test {
+  protected:
+    ~Renderer() override {
+        EXPECT_TRUE(answer.Done()) << "a box or dialog the test expected did not appear";
+        EXPECT_EQ(VisibleWindows(), std::vector<std::string>{});
+    }
+
+    QtShell shell;
+    ModalAnswerer answer;
+};
+
+int FocusedId(const DesktopDialog& dialog) {
+    const QWidget* focus = dialog.focusWidget();
+    return focus != nullptr ? focus->objectName().toInt() : 0;
+}
+
+TEST_F(Renderer, TabGoesYesNoAllFilesAndEnterMeansYes) {
+    TConfirmDialog dialog(shell, NoWindow, "DIALOG_1");
+    std::vector<int> focus;
+    answer.Dialog("DIALOG_1", [&](DesktopDialog& d) {
+        focus.push_back(FocusedId(d));
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+            focus.push_back(FocusedId(d));
+        }
+        QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(shell.ExecDialog(dialog), IDYES);
+    EXPECT_EQ(focus, (std::vector<int>{IDYES, IDNO, id_YesAll, IDYES}));
+}
+
+struct KeyCase {
+    const char* Name;
+    std::function<void(DesktopDialog&)> Act;
+    int Result;
+};
+
+class ConfirmationKeys : public Renderer, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ConfirmationKeys, EndTheDialogWithTheirResult) {
+    TConfirmDialog dialog(shell, NoWindow, "DIALOG_1");
+    answer.Dialog("DIALOG_1", GetParam().Act);
+    EXPECT_EQ(shell.ExecDialog(dialog), GetParam().Result);
+}
+
+void Click(DesktopDialog& d, int id) {
+    QTest::mouseClick(d.Control(id), Qt::LeftButton);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renderer, ConfirmationKeys,
+    ::testing::Values(
+        KeyCase{"EscapeIsCancel", [](DesktopDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+                IDCANCEL},
+        KeyCase{"ClickOnNo", [](DesktopDialog& d) { Click(d, IDNO); }, IDNO},
+        KeyCase{"ClickOnAllFiles", [](DesktopDialog& d) { Click(d, id_YesAll); }, id_YesAll},
+        KeyCase{"SpacePressesTheFocusedButton",
+                [](DesktopDialog& d) {
+                    QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+                    QTest::keyClick(d.focusWidget(), Qt::Key_Space);
+                },
+                IDNO},
+        KeyCase{"ThePictureButtonDoesNothing",
+                [](DesktopDialog& d) {
+                    Click(d, 103);
+                    QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+                },
+                IDYES}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+TEST_F(Renderer, OnlyADialogWithASystemMenuHasACloseBoxWhichCancels) {
+    TConfirmDialog confirmation(shell, NoWindow, "DIALOG_1");
+    answer.Dialog("DIALOG_1", [](DesktopDialog& d) {
+        EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_EQ(d.windowTitle(), "Blanqor ");
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    shell.ExecDialog(confirmation);
+    TDialog about(shell, NoWindow, "DIALOG_2");
+    answer.Dialog("DIALOG_2", [](DesktopDialog& d) {
+        EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
+        d.close();
+    });
+    EXPECT_EQ(shell.ExecDialog(about), IDCANCEL);
+}
+
+struct UnitCase {
+    int Base;
+    int Units;
+    int Pixels;
+};
+
+class DialogUnitsTest : public ::testing::TestWithParam<UnitCase> {};
+
+// A horizontal unit is a quarter of the base width, a vertical one an eighth
+// of the base height, rounded to the nearest pixel, halves away from zero.
+TEST_P(DialogUnitsTest, ConvertWithRounding) {
+    const UnitCase& c = GetParam();
+    EXPECT_EQ((DialogUnits{c.Base, 0}.ToPixelsX(c.Units)), c.Pixels * 1);
+    EXPECT_EQ((DialogUnits{0, c.Base * 2}.ToPixelsY(c.Units)), c.Pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderer, DialogUnitsTest,
+                         ::testing::Values(UnitCase{7, 171, 299}, UnitCase{7, 10, 18},
+                                           UnitCase{7, 2, 4}, UnitCase{6, 3, 5},
+                                           UnitCase{8, 95, 190}, UnitCase{7, 0, 0}));
+
+TEST_F(Renderer, TheTemplateIsLaidOutInUnitsOfItsFont) {
+    const DialogUnits units = DialogUnits::Of(QFont("Arial", 10));
+    TConfirmDialog dialog(shell, NoWindow, "DIALOG_1");
+    answer.Dialog("DIALOG_1", [&](DesktopDialog& d) {
+        EXPECT_EQ(d.size(), QSize(units.ToPixelsX(151), units.ToPixelsY(95)));
+        EXPECT_EQ(d.Control(IDNO)->geometry(), units.ToPixels(56, 63, 31, 20));
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    shell.ExecDialog(dialog);
+}
+
+TEST_F(Renderer, AnAddedControlBelowTheClientAreaGrowsItAndKeepsItsText) {
+    const DialogUnits units = DialogUnits::Of(QFont("Arial", 10));
+    const int below = units.ToPixelsY(95) + 20;
+    const std::string longName(300, 'n');
+    TConfirmDialog dialog(shell, NoWindow, "DIALOG_1");
+    dialog.Add({.Id = 200,
+                .ClassName = "STATIC",
+                .Text = longName,
+                .X = 10,
+                .Y = below,
+                .W = 165,
+                .H = 15,
+                .Style = WS_CHILD | WS_VISIBLE});
+    answer.Dialog("DIALOG_1", [&](DesktopDialog& d) {
+        EXPECT_GE(d.height(), below + 15);
+        EXPECT_EQ(d.width(), units.ToPixelsX(151));
+        EXPECT_EQ(d.GetItemText(200), longName);
+        auto* label = qobject_cast<QLabel*>(d.Control(200));
+        ASSERT_NE(label, nullptr);
+        EXPECT_LT(label->text().size(), 300);
+        EXPECT_EQ(label->toolTip().toStdString(), longName);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    shell.ExecDialog(dialog);
+}
+
+TEST_F(Renderer, AnEditTakesOnlyValidInputAndKeepsTheFocusOnARefusedValue) {
+    TOptionDlg dialog(shell, NoWindow, "DIALOG_3");
+    std::vector<TransferValue> record = {std::uint16_t{1}, std::uint16_t{0}, std::string("4")};
+    dialog.TransferBuffer = &record;
+    answer.Dialog("DIALOG_3", [&](DesktopDialog& d) {
+        auto* edit = qobject_cast<QLineEdit*>(d.Control(id_CacheSize));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), "4");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "x0y0z7");
+        EXPECT_EQ(edit->text(), "00");
+        answer.Box("Value is not in the range 1 to 63.", QMessageBox::Ok);
+        d.Control(id_SecureWipe)->setFocus();
+        EXPECT_EQ(FocusedId(d), id_CacheSize);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    EXPECT_EQ(shell.ExecDialog(dialog), IDCANCEL);
+    ASSERT_EQ(answer.Boxes.size(), 1u);
+    EXPECT_EQ(answer.Boxes[0].Icon, QMessageBox::Warning);
+}
+
+struct BoxCase {
+    const char* Name;
+    unsigned Style;
+    const char* Text;
+    QMessageBox::StandardButton Press;
+    int Result;
+    const char* Shown;
+    QMessageBox::Icon Icon;
+    QMessageBox::StandardButtons Buttons;
+};
+
+class Boxes : public Renderer, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(Boxes, ShowTheirTextIconAndButtonsAndAnswer) {
+    const BoxCase& c = GetParam();
+    answer.Box(c.Shown, c.Press);
+    EXPECT_EQ(shell.MessageBox(NoWindow, c.Text, AppName, c.Style), c.Result);
+    ASSERT_EQ(answer.Boxes.size(), 1u);
+    EXPECT_EQ(answer.Boxes[0].Caption, "Blanqor");
+    EXPECT_EQ(answer.Boxes[0].Icon, c.Icon);
+    EXPECT_EQ(answer.Boxes[0].Buttons, c.Buttons);
+    EXPECT_FALSE(answer.Boxes[0].HasOwner);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renderer, Boxes,
+    ::testing::Values(
+        BoxCase{"StreamError", MB_OK | MB_ICONSTOP, "Cannot initialize stream\rDos error n.2",
+                QMessageBox::Ok, IDOK, "Cannot initialize stream\nDos error n.2",
+                QMessageBox::Critical, QMessageBox::Ok},
+        BoxCase{"QuestionYes", MB_YESNO | MB_ICONQUESTION, "Error encountered: continue?",
+                QMessageBox::Yes, IDYES, "Error encountered: continue?", QMessageBox::Question,
+                QMessageBox::Yes | QMessageBox::No},
+        BoxCase{"QuestionNo", MB_YESNO | MB_ICONQUESTION, "Error encountered: continue?",
+                QMessageBox::No, IDNO, "Error encountered: continue?", QMessageBox::Question,
+                QMessageBox::Yes | QMessageBox::No},
+        BoxCase{"Exclamation", MB_OK | MB_ICONEXCLAMATION, "Value is not in the range 1 to 63.",
+                QMessageBox::Ok, IDOK, "Value is not in the range 1 to 63.", QMessageBox::Warning,
+                QMessageBox::Ok}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+// The wipe thread waits for its boxes; an ending program answers them, open
+// or not yet asked, so that the thread can finish.
+TEST_F(Renderer, EndAllAnswersTheWipeThreadsOpenAndLaterRequests) {
+    std::atomic<int> first{0};
+    std::atomic<int> later{0};
+    std::atomic<int> dialog{0};
+    std::atomic<bool> finished{false};
+    answer.Box("Error encountered: continue?", [&](QMessageBox&) { shell.EndAll(); });
+    std::thread wipe([&] {
+        first = shell.MessageBox(NoWindow, "Error encountered: continue?", AppName,
+                                 MB_YESNO | MB_ICONQUESTION);
+        later = shell.MessageBox(NoWindow, "Error encountered: continue?", AppName,
+                                 MB_YESNO | MB_ICONQUESTION);
+        TConfirmDialog confirmation(shell, NoWindow, "DIALOG_1");
+        dialog = shell.ExecDialog(confirmation);
+        finished = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
+    wipe.join();
+    EXPECT_EQ(first, IDNO);
+    EXPECT_EQ(later, IDNO);
+    EXPECT_EQ(dialog, IDCANCEL);
+    EXPECT_EQ(answer.Boxes.size(), 1u);
+}
+
+TEST_F(Renderer, BeepsFromAnotherThreadAreTold) {
+    QSignalSpy beeps(&shell, &QtShell::Beeped);
+    std::thread wipe([&] { shell.MessageBeep(MB_ICONQUESTION); });
+    QTRY_COMPARE(beeps.count(), 1);
+    wipe.join();
+    EXPECT_EQ(beeps.at(0).at(0).toUInt(), MB_ICONQUESTION);
+}
+
+}  // namespace
+}  // namespace blanqor::test

@@ -1,0 +1,36 @@
+#include "gated_file_system.h"
+
+namespace blanqor::test {
+
+void GatedFileSystem::Allow(int writes) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_allowed += writes;
+    }
+    m_changed.notify_all();
+}
+
+void GatedFileSystem::Open() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+    }
+    m_changed.notify_all();
+}
+
+int GatedFileSystem::Writes() const {
+    const std::lock_guard lock(m_mutex);
+    return m_writes;
+}
+
+int GatedFileSystem::Write(int handle, const void* data, std::size_t count, std::size_t& written) {
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_open || m_allowed > 0; });
+        if (!m_open) --m_allowed;
+        ++m_writes;
+    }
+    return PosixFileSystem::Write(handle, data, count, written);
+}
+
+}  // namespace blanqor::test
