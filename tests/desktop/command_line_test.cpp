@@ -1,6 +1,7 @@
 #include "gui/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QProcess>
 #include <string>
@@ -68,7 +69,9 @@ TEST_P(StartWithOptions, AnswersWithoutTouchingTheFile) {
     TempDir dir;
     WriteFile(dir / "keep.txt", "precious");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.Path()));
+    const std::string run = dir / "run";
+    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(run));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess start;
     start.setProcessEnvironment(environment);
@@ -80,7 +83,9 @@ TEST_P(StartWithOptions, AnswersWithoutTouchingTheFile) {
     EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(start.exitCode(), GetParam().ExitCode) << said;
     EXPECT_NE(said.find(GetParam().Says), std::string::npos) << said;
-    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"keep.txt"});
+    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"keep.txt", "run"}));
+    // Answered before it looked for a running Blanqor.
+    EXPECT_EQ(ListDir(run), std::vector<std::string>{});
     EXPECT_EQ(ReadFile(dir / "keep.txt"), "precious");
 }
 
