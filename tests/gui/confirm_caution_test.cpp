@@ -1,0 +1,123 @@
+// The caution line of the real confirmation dialog, for files on filesystems
+// mounted for the test: where it is shown, that it fits, and that the dialog
+// is unchanged where no caution applies.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "core/win_const.h"
+#include "gated_file_system.h"
+#include "gui/desktop_app.h"
+#include "gui/dialog_units.h"
+#include "modal_answerer.h"
+#include "support/loop_mount.h"
+#include "support/temp_dir.h"
+
+namespace blanqor::test {
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+// What the dialog showed of the caution, measured while it was open.
+struct SeenCaution {
+    std::string Text;  // empty: no caution control
+    bool Fits = false;
+    bool BelowTheOthers = false;
+    QSize Size;
+    QSize TemplateSize;
+};
+
+SeenCaution Look(DesktopDialog& dialog) {
+    const DialogUnits units = DialogUnits::Of(dialog.font());
+    SeenCaution seen{.Size = dialog.size(),
+                     .TemplateSize = {units.ToPixelsX(151), units.ToPixelsY(95)}};
+    auto* caution = qobject_cast<QLabel*>(dialog.Control(id_Caution));
+    if (caution == nullptr) return seen;
+    seen.Text = caution->text().toStdString();
+    const QRect place = caution->geometry();
+    seen.Fits = dialog.rect().contains(place) && caution->wordWrap() &&
+                caution->heightForWidth(place.width()) <= place.height();
+    seen.BelowTheOthers = true;
+    for (int id : {id_Name, IDYES, IDNO, id_YesAll}) {
+        seen.BelowTheOthers =
+            seen.BelowTheOthers && dialog.Control(id)->geometry().bottom() < place.top();
+    }
+    return seen;
+}
+
+struct CautionCase {
+    const char* Name;
+    LoopMountSpec Spec;
+    std::string Caution;  // empty: none
+};
+
+void PrintTo(const CautionCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+// The mount is made before the program starts its threads, since a thread
+// of its own keeps a process from entering a mount namespace.
+class ConfirmCaution : public ::testing::TestWithParam<CautionCase> {
+  protected:
+    ConfirmCaution() : mount(GetParam().Spec) {
+        files.Open();
+        app = std::make_unique<DesktopApp>(files);
+        app->Start();
+    }
+    ~ConfirmCaution() override {
+        app.reset();
+        EXPECT_TRUE(answer.Done()) << "a box or dialog the test expected did not appear";
+        EXPECT_EQ(VisibleWindows(), std::vector<std::string>{});
+    }
+
+    LoopMount mount;
+    TempDir dir;
+    GatedFileSystem files;
+    ModalAnswerer answer;
+    std::unique_ptr<DesktopApp> app;
+};
+
+TEST_P(ConfirmCaution, StandsUnderTheQuestionOnlyWhereTheOverwriteMayNotDestroy) {
+    if (!mount.SkipReason().empty()) GTEST_SKIP() << mount.SkipReason();
+    const std::string path = mount / "report.doc";
+    WriteFile(path, "secret");
+    SeenCaution seen;
+    answer.Dialog("DIALOG_1", [&seen](DesktopDialog& d) {
+        seen = Look(d);
+        QTest::mouseClick(d.Control(IDNO), Qt::LeftButton);
+    });
+    QSignalSpy idle(app.get(), &DesktopApp::Idle);
+
+    app->Wipe({path});
+
+    QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
+    EXPECT_EQ(seen.Text, GetParam().Caution);
+    if (GetParam().Caution.empty()) {
+        EXPECT_EQ(seen.Size, seen.TemplateSize);
+    } else {
+        EXPECT_TRUE(seen.Fits) << "the caution is cut off or leaves the dialog";
+        EXPECT_TRUE(seen.BelowTheOthers) << "the caution overlaps the question or the buttons";
+        EXPECT_EQ(seen.Size.width(), seen.TemplateSize.width());
+        EXPECT_GT(seen.Size.height(), seen.TemplateSize.height());
+    }
+    EXPECT_EQ(ReadFile(path), "secret");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, ConfirmCaution,
+    ::testing::Values(CautionCase{"Tmpfs",
+                                  {.Type = "tmpfs"},
+                                  "Caution: tmpfs lives in memory; swap may hold old copies."},
+                      CautionCase{"Btrfs",
+                                  {.Type = "btrfs"},
+                                  "Caution: btrfs keeps copies; the old content may survive."},
+                      // A loop device counts as a spinning disk unless a test says
+                      // otherwise.
+                      CautionCase{"Ext4OrderedOnASpinningDisk", {.Type = "ext4"}, ""}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+}  // namespace
+}  // namespace blanqor::test
