@@ -16,6 +16,15 @@ namespace {
 // the dialog's edge, in dialog units.
 constexpr int kMarginUnits = 4;
 
+// The old system font's base units. A template in the system font, and the
+// pixel positions of the controls added to it, were laid out in these; the
+// desktop's own font draws the texts.
+constexpr DialogUnits kSystemFontUnits{8, 16};
+
+DialogUnits UnitsOf(const DialogTemplate& dialogTemplate, const QFont& font) {
+    return dialogTemplate.PointSize == 0 ? kSystemFontUnits : DialogUnits::Of(font);
+}
+
 QFont DialogFont(const DialogTemplate& dialogTemplate) {
     if (dialogTemplate.PointSize == 0) return QApplication::font();
     return QFont(QString::fromStdString(dialogTemplate.FaceName), dialogTemplate.PointSize);
@@ -49,15 +58,16 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
     setWindowTitle(QString::fromStdString(dialogTemplate.Caption));
     setObjectName(QString::fromStdString(dialogTemplate.Name));
     setFont(DialogFont(dialogTemplate));
-    const DialogUnits units = DialogUnits::Of(font());
+    const DialogUnits units = UnitsOf(dialogTemplate, font());
     QSize client(units.ToPixelsX(dialogTemplate.W), units.ToPixelsY(dialogTemplate.H));
     for (const ControlTemplate& c : dialogTemplate.Controls) {
-        AddControl({c.Id, c.ClassName, c.Text, units.ToPixels(c.X, c.Y, c.W, c.H), c.Style});
+        AddControl({c.Id, c.ClassName, c.Text, units.ToPixels(c.X, c.Y, c.W, c.H), c.Style},
+                   client.width());
     }
     const QSize margin(units.ToPixelsX(kMarginUnits), units.ToPixelsY(kMarginUnits));
     for (const TControl& c : dialog.Controls) {
         const QRect rect(c.X, c.Y, c.W, c.H);
-        AddControl({c.Id, c.ClassName, c.Text, rect, c.Style, c.TextLen});
+        AddControl({c.Id, c.ClassName, c.Text, rect, c.Style, c.TextLen}, client.width());
         client = client.expandedTo(QSize(rect.right() + 1, rect.bottom() + 1) + margin);
     }
     setFixedSize(client);
@@ -65,9 +75,10 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
     connect(qApp, &QApplication::focusChanged, this, &DesktopDialog::OnFocusChanged);
 }
 
-void DesktopDialog::AddControl(const ControlSpec& spec) {
+void DesktopDialog::AddControl(const ControlSpec& spec, int room) {
     QWidget* widget = CreateControl(spec, this);
     if (widget == nullptr) return;
+    if (auto* text = qobject_cast<StaticText*>(widget)) text->Widen(room);
     widget->setObjectName(QString::number(spec.Id));
     m_controls.emplace_back(spec.Id, widget);
     const bool tabStop = (spec.Style & WS_TABSTOP) != 0;

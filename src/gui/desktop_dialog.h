@@ -36,7 +36,8 @@ class DesktopDialog : public QDialog, public DialogWindow {
     void reject() override { m_dialog.Command(IDCANCEL); }
 
   private:
-    void AddControl(const ControlSpec& spec);
+    // `room`: the width of the client area the template gives.
+    void AddControl(const ControlSpec& spec, int room);
     void ChainTabStops();
     void OnFocusChanged(QWidget* from, QWidget* to);
     int IdOf(const QWidget* widget) const;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
 #include <array>
 
 #include "gui/pictures.h"
@@ -116,6 +117,20 @@ StaticText::StaticText(const QString& text, Qt::Alignment alignment, QWidget* pa
 void StaticText::SetFullText(const QString& text) {
     m_text = text;
     Fit();
+}
+
+void StaticText::Widen(int room) {
+    const QFontMetrics metrics = fontMetrics();
+    if (2 * height() > 3 * metrics.height()) return;
+    QRect place = geometry();
+    place.setHeight(std::max(place.height(), metrics.height()));
+    const int excess = std::min(metrics.horizontalAdvance(m_text), room) - place.width();
+    if (excess > 0) {
+        const int left = (alignment() & Qt::AlignHCenter) != 0 ? excess / 2 : 0;
+        place.adjust(-left, 0, excess - left, 0);
+        place.moveLeft(std::clamp(place.left(), 0, room - place.width()));
+    }
+    setGeometry(place);
 }
 
 void StaticText::resizeEvent(QResizeEvent* event) {

@@ -37,6 +37,10 @@ class StaticText : public QLabel {
     StaticText(const QString& text, Qt::Alignment alignment, QWidget* parent);
     QString FullText() const { return m_text; }
     void SetFullText(const QString& text);
+    // A single line takes at least a line's height and, where its text is
+    // wider than its place, the room it needs, keeping its alignment, within
+    // `room` pixels of the dialog; the templates measured for a narrower font.
+    void Widen(int room);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
