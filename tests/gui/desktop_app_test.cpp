@@ -252,6 +252,29 @@ TEST_F(Desktop, SystemMenuRunsAboutAndOptionsAndItsStandardItemsStillWork) {
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWaitMs);
 }
 
+struct MenuCase {
+    const char* Name;
+    std::function<void(IconWindow&)> Act;
+};
+
+class SystemMenuOpens : public Desktop, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(SystemMenuOpens, OnTheIcon) {
+    QMenu* menu = app->Window().SystemMenu();
+    GetParam().Act(app->Window());
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, SystemMenuOpens,
+    ::testing::Values(
+        MenuCase{"Click", [](IconWindow& w) { QTest::mouseClick(&w, Qt::LeftButton); }},
+        MenuCase{"RightClick", [](IconWindow& w) { QTest::mouseClick(&w, Qt::RightButton); }},
+        MenuCase{"AltSpace",
+                 [](IconWindow& w) { QTest::keyClick(&w, Qt::Key_Space, Qt::AltModifier); }}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
 // A wipe held at its first write, with the file's original bytes all 'x'.
 class HeldWipe : public Desktop {
   protected:
