@@ -30,12 +30,13 @@ void AddCaution(TDialog& dialog, int fd) {
     dialog.Add({.Id = id_Caution,
                 .ClassName = "STATIC",
                 .Text = text,
-                .X = 16,
-                .Y = 172,
-                .W = 270,
+                .X = 12,
+                .Y = 0,
+                .W = 0,
                 .H = 36 * static_cast<int>(lines.size()),
                 .Style = WS_CHILD | WS_VISIBLE | SS_CENTER,
-                .TextLen = text.size() + 1});
+                .TextLen = text.size() + 1,
+                .BelowTemplate = true});
 }
 
 }  // namespace

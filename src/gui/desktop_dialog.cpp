@@ -65,8 +65,13 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
                    client.width());
     }
     const QSize margin(units.ToPixelsX(kMarginUnits), units.ToPixelsY(kMarginUnits));
+    const QSize templateSize = client;
     for (const TControl& c : dialog.Controls) {
-        const QRect rect(c.X, c.Y, c.W, c.H);
+        QRect rect(c.X, c.Y, c.W, c.H);
+        if (c.BelowTemplate) {
+            rect.translate(0, templateSize.height());
+            if (c.W == 0) rect.setWidth(templateSize.width() - 2 * c.X);
+        }
         AddControl({c.Id, c.ClassName, c.Text, rect, c.Style, c.TextLen}, client.width());
         client = client.expandedTo(QSize(rect.right() + 1, rect.bottom() + 1) + margin);
     }

@@ -55,6 +55,10 @@ struct TControl {
     int X = 0, Y = 0, W = 0, H = 0;
     std::uint32_t Style = 0;
     std::size_t TextLen = 0;  // capacity including the terminating zero; 0: no limit
+    // X and Y count from the bottom-left corner of the template, whose size
+    // in pixels depends on its font, and a W of 0 spans the template less X
+    // on either side: for a line added under everything the template holds.
+    bool BelowTemplate = false;
     bool Transfer = false;    // takes part in data transfer
     std::shared_ptr<const TValidator> Validator;
 };

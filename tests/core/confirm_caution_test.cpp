@@ -49,7 +49,8 @@ TEST_F(ConfirmCaution, LineUnderTheQuestionForTmpfsAndTheWipeGoesOn) {
     EXPECT_EQ(caution.Id, id_Caution);
     EXPECT_EQ(caution.ClassName, "STATIC");
     EXPECT_EQ(caution.Text, "Caution: tmpfs lives in memory; swap may hold old copies.");
-    EXPECT_GE(caution.Y, question.Y + question.H);
+    EXPECT_FALSE(question.BelowTemplate);
+    EXPECT_TRUE(caution.BelowTemplate) << "the caution goes under everything the dialog holds";
     EXPECT_TRUE(ListDir(mount.MountPoint()).empty());
 }
 
