@@ -29,7 +29,7 @@ enum StreamMode : unsigned {
 // A stream records its first failure in Status and ErrorInfo and then ignores
 // every further operation until Reset.
 class TStream {
-public:
+  public:
     virtual ~TStream() = default;
 
     int Status = stOk;
@@ -38,7 +38,7 @@ public:
     // Records a failure; derived streams add the telling of it.
     virtual void Error(int code, int info);
 
-protected:
+  protected:
     TStream() = default;
 };
 
@@ -46,18 +46,26 @@ protected:
 // a buffer of the size given at creation and reach the file each time it is
 // full, and at Seek, GetSize, Flush, Sync and Close.
 //
+// Full buffers that repeat the one before (as every buffer of a pass does)
+// are written a megabyte at a time in one call, each still a buffer of its
+// own: small writes cost the kernel far more per byte than long ones, and on
+// a file that is not cached a write that covers only part of a cache page
+// makes it read the rest from the disk first.
+//
 // The disk is not left idle until the Sync: every few megabytes written, the
 // stream asks the kernel to start writing them out, so that the disk works
 // while the next ones are being written and the Sync only waits for the
 // last few.
 class TBufStream : public TStream {
-public:
+  public:
     TBufStream(const TBufStream&) = delete;
     TBufStream& operator=(const TBufStream&) = delete;
     ~TBufStream() override;
 
     // The logical position: bytes written to the file plus those pending.
-    std::int64_t GetPos() const { return FilePos + static_cast<std::int64_t>(BufPtr); }
+    std::int64_t GetPos() const {
+        return FilePos + static_cast<std::int64_t>(BatchCount * BufSize + BufPtr);
+    }
     // Writes out pending data, then answers the file's length; -1 on error.
     std::int64_t GetSize();
     // Writes out pending data, then moves to `position`.
@@ -71,27 +79,34 @@ public:
     // Writes out pending data (while the stream is sound) and closes the
     // file; a failing close is an error like a failing write.
     void Close();
-    // Clears the error for a retry and drops the data that could not be
-    // written; GetPos then tells the first byte that did not reach the file.
+    // Clears the error for a retry. A failed write has dropped what it could
+    // not write, so GetPos tells the first byte that did not reach the file.
     void Reset();
 
     int Handle = -1;
     std::size_t BufSize = 0;
     std::size_t BufPtr = 0;
 
-protected:
+  protected:
     explicit TBufStream(FileSystem& files) : Files(files) {}
     // Opens `fileName` with `mode` (only stOpenWrite: an existing file for
     // writing) and a buffer of `size` bytes. The open is reported before a
     // zero size, as the old stream did.
     void Init(const std::string& fileName, unsigned mode, std::uint16_t size);
 
-private:
+  private:
     void WriteFailed(int err);
+    void QueueFullBuffer();
+    void WriteBatch();
+    bool WriteOut(const unsigned char* data, std::size_t count);
+    void Advance(std::size_t written);
     void StartWriteback();
 
     FileSystem& Files;
     std::vector<unsigned char> Buffer;
+    std::vector<unsigned char> Batch;  // a full buffer, due BatchCount times over
+    std::size_t BatchCount = 0;
+    std::size_t BatchLimit = 1;
     std::int64_t FilePos = 0;        // where Buffer[0] goes in the file
     std::int64_t WritebackFrom = 0;  // the first byte written since the last start
     bool CanStartWriteback = true;

@@ -32,6 +32,11 @@ public:
     // One write(2) at the current position; `written` may be less than
     // `count`. EINTR is retried inside.
     virtual int Write(int handle, const void* data, std::size_t count, std::size_t& written) = 0;
+    // One writev(2) of `times` copies of the `size` bytes at `chunk` (times
+    // at most 1024), so that many equal chunks cost one call; `written` may
+    // be less than times * size.
+    virtual int WriteRepeated(int handle, const void* chunk, std::size_t size, std::size_t times,
+                              std::size_t& written) = 0;
     virtual int Seek(int handle, std::int64_t position) = 0;
     virtual int Size(int handle, std::int64_t& size) = 0;
     // fdatasync(2): the written data and what is needed to read it back.

@@ -4,6 +4,7 @@
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace blanqor {
 namespace {
@@ -146,9 +148,9 @@ int ReopenForWrite(int pathFd, const std::string& path, const struct stat& check
 
 bool IsPseudoFilesystem(long filesystemType) {
     static constexpr std::array<long, 11> kPseudo = {
-        PROC_SUPER_MAGIC,    SYSFS_MAGIC,        DEVPTS_SUPER_MAGIC,   DEBUGFS_MAGIC,
-        TRACEFS_MAGIC,       SECURITYFS_MAGIC,   kConfigfsMagic,       EFIVARFS_MAGIC,
-        CGROUP_SUPER_MAGIC,  CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC,
+        PROC_SUPER_MAGIC,   SYSFS_MAGIC,         DEVPTS_SUPER_MAGIC, DEBUGFS_MAGIC,
+        TRACEFS_MAGIC,      SECURITYFS_MAGIC,    kConfigfsMagic,     EFIVARFS_MAGIC,
+        CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC,
     };
     for (long type : kPseudo) {
         if (static_cast<std::uint32_t>(type) == static_cast<std::uint32_t>(filesystemType)) {
@@ -178,6 +180,18 @@ int PosixFileSystem::Write(int handle, const void* data, std::size_t count, std:
     return 0;
 }
 
+int PosixFileSystem::WriteRepeated(int handle, const void* chunk, std::size_t size,
+                                   std::size_t times, std::size_t& written) {
+    std::vector<iovec> chunks(times, iovec{const_cast<void*>(chunk), size});
+    ssize_t n;
+    do {
+        n = ::writev(handle, chunks.data(), static_cast<int>(chunks.size()));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return errno;
+    written = static_cast<std::size_t>(n);
+    return 0;
+}
+
 int PosixFileSystem::Seek(int handle, std::int64_t position) {
     return ::lseek(handle, position, SEEK_SET) < 0 ? errno : 0;
 }
@@ -189,7 +203,9 @@ int PosixFileSystem::Size(int handle, std::int64_t& size) {
     return 0;
 }
 
-int PosixFileSystem::Sync(int handle) { return ::fdatasync(handle) != 0 ? errno : 0; }
+int PosixFileSystem::Sync(int handle) {
+    return ::fdatasync(handle) != 0 ? errno : 0;
+}
 
 int PosixFileSystem::StartWriteback(int handle, std::int64_t offset, std::int64_t length) {
     return ::sync_file_range(handle, offset, length, SYNC_FILE_RANGE_WRITE) != 0 ? errno : 0;

@@ -190,14 +190,17 @@ TEST_F(WipeFaults, RefusedFilesAreNotWipedAndTheDropGoesOn) {
     EXPECT_EQ(ReadFile(dir / "zero"), "x");
 }
 
-TEST_F(WipeFaults, AbortStopsWithinTheBufferAndRenamesNothing) {
-    Prepare(100000, true);
+TEST_F(WipeFaults, AbortStopsWithinABatchAndRenamesNothing) {
+    // Three megabytes: the stream hands a pass to the file a megabyte at a
+    // time, and the abort comes as the second megabyte of the second pass
+    // starts.
+    constexpr std::int64_t kBatch = 1 << 20;
+    Prepare(3 * kBatch, true);
     WriteFile(dir / "b", "next");
-    constexpr std::int64_t kAbortAt = 8192;
     int pass = 0;
     files.BeforeWrite = [&](std::int64_t offset) {
         if (offset == 0) ++pass;
-        if (pass == 2 && offset == kAbortAt) window.Abort();
+        if (pass == 2 && offset == kBatch) window.Abort();
     };
 
     Drop({dir / "a", dir / "b"});
@@ -205,13 +208,12 @@ TEST_F(WipeFaults, AbortStopsWithinTheBufferAndRenamesNothing) {
     EXPECT_TRUE(window.Aborted());
     EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"a", "b", "kept"}));
     EXPECT_EQ(ReadFile(dir / "b"), "next");
-    // The second pass stopped within a buffer of the abort; what it had
-    // written was flushed, and the rest still holds the first pass.
+    // What had been handed over when the abort came is written; the rest
+    // still holds the first pass.
     const std::string content = ReadFile(dir / "kept");
-    const auto zeros = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\0'));
-    EXPECT_GE(zeros, kAbortAt);
-    EXPECT_LE(zeros, kAbortAt + window.CacheSize);
-    EXPECT_EQ(content.find_first_not_of('\0'), zeros);
+    const auto zeros = static_cast<std::int64_t>(content.find_first_not_of('\0'));
+    EXPECT_GE(zeros, kBatch);
+    EXPECT_LE(zeros, 2 * kBatch);
     EXPECT_EQ(content.find_first_not_of('\xFF', zeros), std::string::npos);
     EXPECT_EQ(files.Log.back(), "close");
 }

@@ -15,6 +15,8 @@ namespace {
 constexpr std::int64_t kPiece = std::int64_t{8} << 20;
 constexpr std::size_t kSize = std::size_t{20} << 20;
 constexpr std::uint16_t kBuffer = 63 * 1024;
+// The stream hands equal buffers over up to a megabyte per call.
+constexpr std::int64_t kBatch = std::int64_t{1} << 20;
 const std::string kWiped(kSize + 1024, '\xFF');
 
 class Writeback : public WipeFixture {
@@ -41,7 +43,8 @@ TEST_F(Writeback, PassIsHandedToTheDiskInPiecesOfWrittenChunksBeforeItsSync) {
     bool synced = false;
     for (const std::string& entry : files.Log) {
         long long at = 0, count = 0;
-        if (std::sscanf(entry.c_str(), "write %lld+%lld", &at, &count) == 2) {
+        if (std::sscanf(entry.c_str(), "write %lld+%lld", &at, &count) == 2 ||
+            std::sscanf(entry.c_str(), "writev %lld+%lld", &at, &count) == 2) {
             EXPECT_EQ(at, written);
             written = at + count;
         } else if (std::sscanf(entry.c_str(), "writeback %lld+%lld", &at, &count) == 2) {
@@ -49,7 +52,7 @@ TEST_F(Writeback, PassIsHandedToTheDiskInPiecesOfWrittenChunksBeforeItsSync) {
             EXPECT_EQ(at, started);
             EXPECT_EQ(at + count, written) << "a piece ends where a written chunk ends";
             EXPECT_GE(count, kPiece);
-            EXPECT_LT(count, kPiece + kBuffer);
+            EXPECT_LT(count, kPiece + kBatch);
             started = at + count;
             ++pieces;
         } else if (entry == "sync") {

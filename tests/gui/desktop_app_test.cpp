@@ -276,9 +276,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.Name); });
 
 // A wipe held at its first write, with the file's original bytes all 'x'.
+// The stream hands a pass over a megabyte per write, so the file is several.
 class HeldWipe : public Desktop {
   protected:
-    static constexpr std::size_t kSize = 64 * 1024;
+    static constexpr std::size_t kBatch = 1 << 20;
+    static constexpr std::size_t kSize = 4 * kBatch;
 
     HeldWipe() : Desktop(true) {
         WriteFile(path, std::string(kSize, 'x'));
@@ -290,7 +292,7 @@ class HeldWipe : public Desktop {
     }
 
     // The file was left under its name, closed, its start overwritten and
-    // the rest as it was: the wipe stopped within one buffer.
+    // the rest as it was: the wipe stopped within the write under way.
     void ExpectStoppedAndKept() {
         EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"held.doc"});
         EXPECT_FALSE(IsOpen(path));
@@ -298,7 +300,7 @@ class HeldWipe : public Desktop {
         ASSERT_EQ(content.size(), kSize);
         const std::size_t wiped = content.find_first_not_of('\xFF');
         EXPECT_GT(wiped, 0u);
-        EXPECT_LE(wiped, static_cast<std::size_t>(files.Writes() + 1) * 4096);
+        EXPECT_LE(wiped, static_cast<std::size_t>(files.Writes()) * kBatch);
         EXPECT_EQ(content.substr(wiped), std::string(kSize - wiped, 'x'));
     }
 

@@ -23,14 +23,22 @@ int GatedFileSystem::Writes() const {
     return m_writes;
 }
 
+void GatedFileSystem::Pass() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_open || m_allowed > 0; });
+    if (!m_open) --m_allowed;
+    ++m_writes;
+}
+
 int GatedFileSystem::Write(int handle, const void* data, std::size_t count, std::size_t& written) {
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_open || m_allowed > 0; });
-        if (!m_open) --m_allowed;
-        ++m_writes;
-    }
+    Pass();
     return PosixFileSystem::Write(handle, data, count, written);
+}
+
+int GatedFileSystem::WriteRepeated(int handle, const void* chunk, std::size_t size,
+                                   std::size_t times, std::size_t& written) {
+    Pass();
+    return PosixFileSystem::WriteRepeated(handle, chunk, size, times, written);
 }
 
 }  // namespace blanqor::test

@@ -19,8 +19,12 @@ class GatedFileSystem : public PosixFileSystem {
     int Writes() const;
 
     int Write(int handle, const void* data, std::size_t count, std::size_t& written) override;
+    int WriteRepeated(int handle, const void* chunk, std::size_t size, std::size_t times,
+                      std::size_t& written) override;
 
   private:
+    void Pass();
+
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_open = false;

@@ -10,8 +10,7 @@ void FaultyFileSystem::FailWritesBeyond(std::int64_t offset, int err, int times)
     m_failTimes = times;
 }
 
-int FaultyFileSystem::Write(int handle, const void* data, std::size_t count,
-                            std::size_t& written) {
+int FaultyFileSystem::Write(int handle, const void* data, std::size_t count, std::size_t& written) {
     const std::int64_t at = ::lseek(handle, 0, SEEK_CUR);
     if (BeforeWrite) BeforeWrite(at);
     const std::string where = std::to_string(at) + "+" + std::to_string(count);
@@ -29,6 +28,15 @@ int FaultyFileSystem::Write(int handle, const void* data, std::size_t count,
     }
     Log.push_back("write " + where);
     return PosixFileSystem::Write(handle, data, count, written);
+}
+
+int FaultyFileSystem::WriteRepeated(int handle, const void* chunk, std::size_t size,
+                                    std::size_t times, std::size_t& written) {
+    if (m_failTimes != 0 && m_failOffset >= 0) return Write(handle, chunk, size, written);
+    const std::int64_t at = ::lseek(handle, 0, SEEK_CUR);
+    if (BeforeWrite) BeforeWrite(at);
+    Log.push_back("writev " + std::to_string(at) + "+" + std::to_string(size * times));
+    return PosixFileSystem::WriteRepeated(handle, chunk, size, times, written);
 }
 
 int FaultyFileSystem::Seek(int handle, std::int64_t position) {

@@ -25,6 +25,10 @@ public:
     std::function<void(std::int64_t offset)> BeforeWrite;
 
     int Write(int handle, const void* data, std::size_t count, std::size_t& written) override;
+    // Logged as one "writev <offset>+<bytes>"; while a write fault is set,
+    // only the first copy is written, through Write, as a short writev may.
+    int WriteRepeated(int handle, const void* chunk, std::size_t size, std::size_t times,
+                      std::size_t& written) override;
     int Seek(int handle, std::int64_t position) override;
     int Sync(int handle) override;
     int StartWriteback(int handle, std::int64_t offset, std::int64_t length) override;
