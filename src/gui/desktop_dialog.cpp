@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
@@ -49,6 +50,24 @@ class InputFilter : public QValidator {
   private:
     const TDialog& m_dialog;
     int m_id;
+};
+
+// Swallows the mouse press that is on its way to `target`: when the press
+// moved the focus and the move was refused with a box, the box has taken the
+// click, so the press must neither toggle a check box nor press a button
+// (which would then ask again). Gone once the press has passed.
+class PressEater : public QObject {
+  public:
+    explicit PressEater(QWidget* target) : QObject(target) {
+        target->installEventFilter(this);
+        deleteLater();
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        return event->type() == QEvent::MouseButtonPress ||
+               event->type() == QEvent::MouseButtonDblClick;
+    }
 };
 
 }  // namespace
@@ -161,9 +180,11 @@ void DesktopDialog::OnFocusChanged(QWidget* from, QWidget* to) {
     if (fromId == -1) return;
     // The dialog may tell the user in a box and take the focus back; the
     // focus moves that causes are its own.
+    const bool byMouse = QGuiApplication::mouseButtons() != Qt::NoButton;
     m_checkingFocus = true;
-    m_dialog.FocusLeaving(fromId, IdOf(to));
+    const bool moved = m_dialog.FocusLeaving(fromId, IdOf(to));
     m_checkingFocus = false;
+    if (!moved && byMouse) new PressEater(to);
 }
 
 }  // namespace blanqor
