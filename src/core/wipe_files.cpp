@@ -16,7 +16,9 @@ constexpr auto kReportInterval = std::chrono::milliseconds(100);
 
 // Every pass writes whole blocks while the position is at most the size, so a
 // file of n bytes receives n div 1024 + 1 blocks.
-std::int64_t PassLength(std::int64_t fileSize) { return (fileSize / kBlock + 1) * kBlock; }
+std::int64_t PassLength(std::int64_t fileSize) {
+    return (fileSize / kBlock + 1) * kBlock;
+}
 
 // Adds, below the question and the buttons and across the dialog, why the
 // overwrite may not destroy the old content of the file open on `fd`; the
@@ -27,16 +29,10 @@ void AddCaution(TDialog& dialog, int fd) {
     if (lines.empty()) return;
     std::string text;
     for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-    dialog.Add({.Id = id_Caution,
-                .ClassName = "STATIC",
-                .Text = text,
-                .X = 12,
-                .Y = 0,
-                .W = 0,
-                .H = 36 * static_cast<int>(lines.size()),
-                .Style = WS_CHILD | WS_VISIBLE | SS_CENTER,
-                .TextLen = text.size() + 1,
-                .BelowTemplate = true});
+    TControl caution =
+        CenteredText(id_Caution, text, 12, 0, 0, 36 * static_cast<int>(lines.size()));
+    caution.BelowTemplate = true;
+    dialog.Add(std::move(caution));
 }
 
 }  // namespace
@@ -89,21 +85,16 @@ void TWipeWnd::WipeFile(const std::string& fileName) {
 bool TWipeWnd::Confirm(const std::string& name) {
     if (!Mute) m_shell.MessageBeep(MB_ICONQUESTION);
     TConfirmDialog dialog(m_shell, HWindow, "DIALOG_1");
-    const std::string question = name + " ?";
-    dialog.Add({.Id = id_Name,
-                .ClassName = "STATIC",
-                .Text = question,
-                .X = 75,
-                .Y = 75,
-                .W = 165,
-                .H = 15,
-                .Style = WS_CHILD | WS_VISIBLE | SS_CENTER,
-                .TextLen = question.size() + 1});
+    dialog.Add(CenteredText(id_Name, name + " ?", 75, 75, 165, 15));
     AddCaution(dialog, FileToWipe->Handle);
     switch (m_shell.ExecDialog(dialog)) {
-        case id_YesAll: Confirmation = false; return true;
-        case IDYES: return true;
-        default: return false;
+        case id_YesAll:
+            Confirmation = false;
+            return true;
+        case IDYES:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -180,7 +171,8 @@ bool TWipeWnd::AskContinue() {
 
 void TWipeWnd::Report(const Pass& pass, std::int64_t done) {
     m_lastReport = std::chrono::steady_clock::now();
-    if (OnProgress) OnProgress({pass.Name, pass.Number, pass.Count, done, PassLength(pass.FileSize)});
+    if (OnProgress)
+        OnProgress({pass.Name, pass.Number, pass.Count, done, PassLength(pass.FileSize)});
 }
 
 // The new name carries no directory, so it lands in the current directory;

@@ -21,7 +21,9 @@ TWipeWnd::TWipeWnd(TWindow* parent, const std::string& title, Shell& shell, File
     Bind(WM_SYSCOMMAND, [this](TMessage& m) { WMSysCommand(m); });
 }
 
-TWipeWnd::~TWipeWnd() { DisposeAll(); }
+TWipeWnd::~TWipeWnd() {
+    DisposeAll();
+}
 
 bool TWipeWnd::CanClose() {
     if (Wiping) {
@@ -35,7 +37,9 @@ bool TWipeWnd::CanClose() {
     return true;
 }
 
-std::string TWipeWnd::GetClassName() const { return "BlanqorIconWindow"; }
+std::string TWipeWnd::GetClassName() const {
+    return "BlanqorIconWindow";
+}
 
 void TWipeWnd::GetWindowClass(TWndClass& windowClass) const {
     TWindow::GetWindowClass(windowClass);
@@ -60,21 +64,14 @@ void TWipeWnd::SetupWindow() {
     m_shell.AppendMenu(menu, MF_STRING, cm_SetOptions, "&Options");
 }
 
-void TWipeWnd::DisposeAll() { FileToWipe.reset(); }
+void TWipeWnd::DisposeAll() {
+    FileToWipe.reset();
+}
 
 void TWipeWnd::About() {
     m_shell.MessageBeep(MB_ICONASTERISK);
     TDialog dialog(m_shell, HWindow, "DIALOG_2");
-    const std::string credit = MyName() + " ";
-    dialog.Add({.Id = id_Name,
-                .ClassName = "STATIC",
-                .Text = credit,
-                .X = 110,
-                .Y = 28,
-                .W = 165,
-                .H = 15,
-                .Style = WS_CHILD | WS_VISIBLE | SS_CENTER,
-                .TextLen = credit.size() + 1});
+    dialog.Add(CenteredText(id_Name, MyName() + " ", 110, 28, 165, 15));
     m_shell.ExecDialog(dialog);
 }
 

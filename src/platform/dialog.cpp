@@ -10,7 +10,22 @@ TDialog::TDialog(Shell& shell, HWnd parent, std::string templateName)
     Bind(IDCANCEL, [this] { Cancel(); });
 }
 
-void TDialog::Add(TControl control) { Controls.push_back(std::move(control)); }
+TControl CenteredText(int id, std::string text, int x, int y, int w, int h) {
+    const std::size_t capacity = text.size() + 1;
+    return {.Id = id,
+            .ClassName = "STATIC",
+            .Text = std::move(text),
+            .X = x,
+            .Y = y,
+            .W = w,
+            .H = h,
+            .Style = WS_CHILD | WS_VISIBLE | SS_CENTER,
+            .TextLen = capacity};
+}
+
+void TDialog::Add(TControl control) {
+    Controls.push_back(std::move(control));
+}
 
 void TDialog::Attach(DialogWindow& window) {
     m_window = &window;

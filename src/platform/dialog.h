@@ -36,7 +36,7 @@ struct DialogTemplate {
 
 // Checks the text of an edit control.
 class TValidator {
-public:
+  public:
     virtual ~TValidator() = default;
     // Whether `text`, as it would read after a keystroke, may be typed at all.
     virtual bool IsValidInput(const std::string& text) const = 0;
@@ -59,9 +59,13 @@ struct TControl {
     // in pixels depends on its font, and a W of 0 spans the template less X
     // on either side: for a line added under everything the template holds.
     bool BelowTemplate = false;
-    bool Transfer = false;    // takes part in data transfer
+    bool Transfer = false;  // takes part in data transfer
     std::shared_ptr<const TValidator> Validator;
 };
+
+// A centred static text with room for the whole of `text`, at X, Y in pixels
+// of the dialog's client area.
+TControl CenteredText(int id, std::string text, int x, int y, int w, int h);
 
 // What a transfer buffer holds per transferring control, in the order the
 // controls were added: a check state for check boxes, the text otherwise.
@@ -69,7 +73,7 @@ using TransferValue = std::variant<std::uint16_t, std::string>;
 
 // The live dialog, provided by the shell for the length of one modal run.
 class DialogWindow {
-public:
+  public:
     virtual ~DialogWindow() = default;
     virtual std::string GetItemText(int id) const = 0;
     virtual void SetItemText(int id, const std::string& text) = 0;
@@ -83,7 +87,7 @@ public:
 // transfer buffer and the command handlers bound by control id. The shell
 // renders it and feeds it the user's actions.
 class TDialog {
-public:
+  public:
     TDialog(Shell& shell, HWnd parent, std::string templateName);
     TDialog(const TDialog&) = delete;
     TDialog& operator=(const TDialog&) = delete;
@@ -109,7 +113,7 @@ public:
     // fits the control's TextLen and its validator lets it in.
     bool IsValidInput(int id, const std::string& text) const;
 
-protected:
+  protected:
     using Handler = std::function<void()>;
     void Bind(int id, Handler handler) { m_handlers[id] = std::move(handler); }
     void EndDialog(int result);
@@ -123,7 +127,7 @@ protected:
 
     Shell& m_shell;
 
-private:
+  private:
     const TControl* FindControl(int id) const;
 
     DialogWindow* m_window = nullptr;
