@@ -12,7 +12,7 @@ namespace blanqor::bench {
 // failure. The question that follows a failure is answered No, so that a
 // lasting fault ends the run instead of repeating for ever.
 class BenchShell : public Shell {
-public:
+  public:
     int MessageBox(HWnd owner, const std::string& text, const std::string& caption,
                    unsigned style) override;
     void MessageBeep(unsigned) override {}

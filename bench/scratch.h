@@ -8,7 +8,7 @@ namespace blanqor::bench {
 
 // A private directory inside the measured one, removed with all it holds.
 class ScratchDir {
-public:
+  public:
     explicit ScratchDir(const std::string& parent);
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
@@ -17,7 +17,7 @@ public:
     const std::string& Path() const { return m_path; }
     std::string operator/(const std::string& name) const { return m_path + "/" + name; }
 
-private:
+  private:
     std::string m_path;
 };
 

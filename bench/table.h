@@ -7,14 +7,14 @@ namespace blanqor::bench {
 
 // The figures of one contender over several runs.
 class Spread {
-public:
+  public:
     void Add(double value) { m_values.push_back(value); }
     bool Empty() const { return m_values.empty(); }
     double Median() const;
     double Min() const;
     double Max() const;
 
-private:
+  private:
     std::vector<double> m_values;
 };
 

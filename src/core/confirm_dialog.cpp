@@ -11,8 +11,14 @@ TConfirmDialog::TConfirmDialog(Shell& shell, HWnd parent, std::string templateNa
     Bind(id_YesAll, [this] { YesAll(); });
 }
 
-void TConfirmDialog::Yes() { EndDialog(IDYES); }
-void TConfirmDialog::No() { EndDialog(IDNO); }
-void TConfirmDialog::YesAll() { EndDialog(id_YesAll); }
+void TConfirmDialog::Yes() {
+    EndDialog(IDYES);
+}
+void TConfirmDialog::No() {
+    EndDialog(IDNO);
+}
+void TConfirmDialog::YesAll() {
+    EndDialog(id_YesAll);
+}
 
 }  // namespace blanqor

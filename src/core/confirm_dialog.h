@@ -6,7 +6,7 @@ namespace blanqor {
 
 // The question before a file is wiped: Yes, No, or All Files of this drop.
 class TConfirmDialog : public TDialog {
-public:
+  public:
     TConfirmDialog(Shell& shell, HWnd parent, std::string templateName);
 
     void Yes();

@@ -12,7 +12,7 @@ constexpr int id_CacheSize = 10002;
 // The options: Secure Wipe, No Beep and the buffer size in kilobytes, 1 to
 // 63. Its transfer record is the two check states and the size's text.
 class TOptionDlg : public TDialog {
-public:
+  public:
     TOptionDlg(Shell& shell, HWnd parent, std::string templateName);
 
     // Like OK, but ends the dialog with id_Save so that the settings are

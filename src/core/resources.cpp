@@ -8,7 +8,16 @@ namespace {
 // Confirmation: "Wipe", the program icon, the question bitmap, Yes, No and
 // All Files; the question text is added at run time.
 const DialogTemplate kDialog1 = {
-    "DIALOG_1", "BorDlg", "Blanqor ", 0x90C000C1, 71, 50, 151, 95, 10, "Arial",
+    "DIALOG_1",
+    "BorDlg",
+    "Blanqor ",
+    0x90C000C1,
+    71,
+    50,
+    151,
+    95,
+    10,
+    "Arial",
     {
         {-1, "STATIC", "Wipe", 55, 22, 32, 8, 0x50020001},
         {6, "BorBtn", "", 10, 63, 32, 20, 0x50010001},
@@ -23,7 +32,16 @@ const DialogTemplate kDialog1 = {
 // About: the logo, two contact lines and OK; the credit line is added at run
 // time.
 const DialogTemplate kDialog2 = {
-    "DIALOG_2", "BorDlg", "Blanqor", 0x94C800C1, 65, 63, 171, 95, 10, "Arial",
+    "DIALOG_2",
+    "BorDlg",
+    "Blanqor",
+    0x94C800C1,
+    65,
+    63,
+    171,
+    95,
+    10,
+    "Arial",
     {
         {101, "BorShade", "", 14, 8, 142, 45, 0x50008001},
         {1, "BorBtn", "Button", 67, 66, 32, 20, 0x50010001},
@@ -35,7 +53,16 @@ const DialogTemplate kDialog2 = {
 
 // Options: the two check boxes and the size edit are added at run time.
 const DialogTemplate kDialog3 = {
-    "DIALOG_3", "BorDlg", "Blanqor", 0x96C80081, 59, 47, 162, 104, 0, "",
+    "DIALOG_3",
+    "BorDlg",
+    "Blanqor",
+    0x96C80081,
+    59,
+    47,
+    162,
+    104,
+    0,
+    "",
     {
         {-1, "STATIC", "Set Options", 60, 7, 41, 8, 0x50000000},
         {103, "BorShade", "", 29, 21, 107, 50, 0x50008001},

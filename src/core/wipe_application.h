@@ -6,13 +6,13 @@
 namespace blanqor {
 
 class TWipeApplication : public TApplication {
-public:
+  public:
     TWipeApplication(std::string name, Shell& shell, FileSystem& files)
         : TApplication(std::move(name)), m_shell(shell), m_files(files) {}
 
     void InitMainWindow() override;
 
-private:
+  private:
     Shell& m_shell;
     FileSystem& m_files;
 };

@@ -27,7 +27,7 @@ inline constexpr std::uint16_t DefaultCacheSize = 4096;
 // CanClose: the flags and settings that both read are atomic, and Abort is
 // the one way the desktop thread acts on a wipe in progress.
 class TWipeWnd : public TWindow {
-public:
+  public:
     TWipeWnd(TWindow* parent, const std::string& title, Shell& shell, FileSystem& files);
     ~TWipeWnd() override;
 
@@ -67,7 +67,7 @@ public:
     // least every 100 ms in between.
     std::function<void(const WipeProgress&)> OnProgress;
 
-private:
+  private:
     struct Pass {
         std::string Name;  // as shown to the user
         std::int64_t FileSize = 0;

@@ -10,7 +10,9 @@ TBufStr2::TBufStr2(Shell& shell, FileSystem& files, const std::string& fileName,
     Init(fileName, mode, size);
 }
 
-TBufStr2::~TBufStr2() { Close(); }
+TBufStr2::~TBufStr2() {
+    Close();
+}
 
 void TBufStr2::Error(int code, int info) {
     TBufStream::Error(code, info);
@@ -27,11 +29,20 @@ void TBufStr2::DisplayError() {
 std::string StreamErrorText(int status, int errorInfo) {
     const char* first = nullptr;
     switch (status) {
-        case stError: first = "Access error"; break;
-        case stInitError: first = "Cannot initialize stream"; break;
-        case stReadError: first = "Error reading stream"; break;
-        case stWriteError: first = "Error writing to stream"; break;
-        default: return {};
+        case stError:
+            first = "Access error";
+            break;
+        case stInitError:
+            first = "Cannot initialize stream";
+            break;
+        case stReadError:
+            first = "Error reading stream";
+            break;
+        case stWriteError:
+            first = "Error writing to stream";
+            break;
+        default:
+            return {};
     }
     return std::string(first) + "\rDos error n." + std::to_string(static_cast<short>(errorInfo));
 }

@@ -10,7 +10,7 @@ namespace blanqor {
 // The buffered file stream that tells the user of every failure at once, in a
 // box with the DOS error code, so that its users only test Status.
 class TBufStr2 : public TBufStream {
-public:
+  public:
     TBufStr2(Shell& shell, FileSystem& files, const std::string& fileName, unsigned mode,
              std::uint16_t size);
     // Closes the file, telling of a failure of the last flush or the close.
@@ -19,7 +19,7 @@ public:
     void Error(int code, int info) override;
     void DisplayError();
 
-private:
+  private:
     Shell& m_shell;
 };
 

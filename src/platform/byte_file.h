@@ -17,7 +17,7 @@ struct FileFailure {
 // A small file of bytes, read whole and replaced whole. Its name carries no
 // directory, so it lives in the current directory.
 class TByteFile {
-public:
+  public:
     explicit TByteFile(std::string name) : Name(std::move(name)) {}
 
     // The content, when the name leads to a regular file of exactly `size`

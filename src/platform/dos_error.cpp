@@ -15,8 +15,8 @@ constexpr int kWriteFault = 29;
 constexpr int kReadFault = 30;
 
 constexpr Mapping kMappings[] = {
-    {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},  {EMFILE, 4},
-    {ENFILE, 4},  {EACCES, 5},  {EPERM, 5},        {EROFS, 5},  {EISDIR, 5},
+    {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3}, {EMFILE, 4},
+    {ENFILE, 4},  {EACCES, 5},  {EPERM, 5},        {EROFS, 5}, {EISDIR, 5},
     {ETXTBSY, 5}, {EBADF, 6},   {ENOMEM, 8},
 };
 
@@ -30,7 +30,9 @@ int DosErrorCode(int err, IoDirection direction) {
     return kGeneralFailure;
 }
 
-bool IsDiskFull(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+bool IsDiskFull(int err) {
+    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+}
 
 int RuntimeErrorNumber(int err) {
     constexpr int kDiskWriteError = 101;

@@ -21,8 +21,14 @@ constexpr unsigned DragQueryCount = 0xFFFF;
 inline HDrop DropFromMessage(const TMessage& message) {
     return reinterpret_cast<HDrop>(message.WParam);
 }
-inline unsigned DragQueryFileCount(HDrop drop) { return static_cast<unsigned>(drop->Paths.size()); }
-inline const std::string& DragQueryFile(HDrop drop, unsigned index) { return drop->Paths[index]; }
-inline void DragFinish(HDrop drop) { drop->Finished = true; }
+inline unsigned DragQueryFileCount(HDrop drop) {
+    return static_cast<unsigned>(drop->Paths.size());
+}
+inline const std::string& DragQueryFile(HDrop drop, unsigned index) {
+    return drop->Paths[index];
+}
+inline void DragFinish(HDrop drop) {
+    drop->Finished = true;
+}
 
 }  // namespace blanqor

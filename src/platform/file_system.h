@@ -18,7 +18,7 @@ struct FileIdentity {
 // errno value, never throws. It is an interface so that tests can count calls
 // and inject faults between the program and the real files.
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
 
     // Opens an existing regular file for writing, neither creating nor

@@ -6,7 +6,7 @@ namespace blanqor {
 
 // The file services on the real files of a Linux system.
 class PosixFileSystem : public FileSystem {
-public:
+  public:
     int OpenForWrite(const std::string& path, int& handle) override;
     int Write(int handle, const void* data, std::size_t count, std::size_t& written) override;
     int WriteRepeated(int handle, const void* chunk, std::size_t size, std::size_t times,

@@ -14,7 +14,7 @@ std::optional<long> ParseNumber(const std::string& text);
 // Accepts numbers from Min to Max. While typing only digits and '+' get in
 // (refused keys make no sound); the value is checked when the user leaves.
 class TRangeValidator : public TValidator {
-public:
+  public:
     TRangeValidator(long min, long max) : Min(min), Max(max) {}
 
     bool IsValidInput(const std::string& text) const override;

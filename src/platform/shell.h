@@ -16,7 +16,7 @@ class TDialog;
 // runs off it); an implementation shows boxes and dialogs on its own thread
 // and returns the user's answer.
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
 
     // Answers IDYES or IDNO for MB_YESNO, IDOK otherwise, once the user has

@@ -29,7 +29,7 @@ struct TWndClass {
 // GetWindowClass, sets HWindow, runs SetupWindow, and passes every message to
 // Dispatch; messages without a bound handler go to the system's default.
 class TWindow {
-public:
+  public:
     TWindow(TWindow* parent, std::string title, Shell& shell);
     TWindow(const TWindow&) = delete;
     TWindow& operator=(const TWindow&) = delete;
@@ -46,20 +46,20 @@ public:
     HWnd HWindow = NoWindow;
     TWindowAttr Attr;
 
-protected:
+  protected:
     using Handler = std::function<void(TMessage&)>;
     void Bind(unsigned message, Handler handler) { m_handlers[message] = std::move(handler); }
     void DefWndProc(TMessage& message) { m_shell.DefWindowProc(HWindow, message); }
 
     Shell& m_shell;
 
-private:
+  private:
     std::map<unsigned, Handler> m_handlers;
 };
 
 // The application object: its name and its main window.
 class TApplication {
-public:
+  public:
     explicit TApplication(std::string name) : Name(std::move(name)) {}
     virtual ~TApplication() = default;
     virtual void InitMainWindow() = 0;

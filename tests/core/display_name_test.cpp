@@ -17,7 +17,10 @@ TEST(DisplayName, KeepsWhatIsPrintableAndEscapesTheRest) {
         {"newline", "a\nb", "a\\nb"},
         {"tab", "a\tb", "a\\tb"},
         {"carriage return", "a\rb", "a\\x0Db"},
-        {"invalid byte", "a\xFF" "b", "a\\xFFb"},
+        {"invalid byte",
+         "a\xFF"
+         "b",
+         "a\\xFFb"},
         {"truncated sequence", "a\xC3", "a\\xC3"},
         {"overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
         {"C1 control", "\xC2\x85", "\\xC2\\x85"},

@@ -22,7 +22,9 @@ struct RefusedCase {
     int Errno;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class RefusedOpen : public ::testing::TestWithParam<RefusedCase> {};
 

@@ -41,13 +41,13 @@ TEST(DosErrorCode, MapsErrnoToTheNearestDosCode) {
         int Dos;
     };
     const Case cases[] = {
-        {ENOENT, IoDirection::Write, 2},  {ENOTDIR, IoDirection::Write, 3},
+        {ENOENT, IoDirection::Write, 2},       {ENOTDIR, IoDirection::Write, 3},
         {ENAMETOOLONG, IoDirection::Write, 3}, {EMFILE, IoDirection::Write, 4},
-        {ENFILE, IoDirection::Write, 4},  {EACCES, IoDirection::Write, 5},
-        {EPERM, IoDirection::Write, 5},   {EROFS, IoDirection::Write, 5},
-        {EISDIR, IoDirection::Write, 5},  {ETXTBSY, IoDirection::Write, 5},
-        {EBADF, IoDirection::Write, 6},   {ENOMEM, IoDirection::Write, 8},
-        {EIO, IoDirection::Write, 29},    {EIO, IoDirection::Read, 30},
+        {ENFILE, IoDirection::Write, 4},       {EACCES, IoDirection::Write, 5},
+        {EPERM, IoDirection::Write, 5},        {EROFS, IoDirection::Write, 5},
+        {EISDIR, IoDirection::Write, 5},       {ETXTBSY, IoDirection::Write, 5},
+        {EBADF, IoDirection::Write, 6},        {ENOMEM, IoDirection::Write, 8},
+        {EIO, IoDirection::Write, 29},         {EIO, IoDirection::Read, 30},
     };
     for (const Case& c : cases) EXPECT_EQ(DosErrorCode(c.Errno, c.Direction), c.Dos) << c.Errno;
     for (int err : {ENOSPC, EDQUOT, EFBIG}) EXPECT_TRUE(IsDiskFull(err)) << err;
@@ -62,7 +62,9 @@ struct OpenCase {
     const char* Box;
 };
 
-void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const OpenCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class StreamOpen : public ::testing::TestWithParam<OpenCase> {};
 
@@ -89,29 +91,29 @@ TEST_P(StreamOpen, FailureShowsOneBoxAfterTheStopBeep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StreamOpen,
-    ::testing::Values(
-        OpenCase{"Missing", [](const TempDir& d) { return d / "missing"; }, 4096, stInitError,
-                 "Cannot initialize stream\rDos error n.2"},
-        OpenCase{"Directory",
-                 [](const TempDir& d) {
-                     ::mkdir((d / "sub").c_str(), 0700);
-                     return d / "sub";
-                 },
-                 4096, stInitError, "Cannot initialize stream\rDos error n.5"},
-        OpenCase{"ZeroBuffer",
-                 [](const TempDir& d) {
-                     WriteFile(d / "f", "x");
-                     return d / "f";
-                 },
-                 0, stInitError, "Cannot initialize stream\rDos error n.0"},
-        OpenCase{"MissingBeatsZeroBuffer", [](const TempDir& d) { return d / "missing"; }, 0,
-                 stInitError, "Cannot initialize stream\rDos error n.2"},
-        OpenCase{"Regular",
-                 [](const TempDir& d) {
-                     WriteFile(d / "f", "x");
-                     return d / "f";
-                 },
-                 4096, stOk, nullptr}),
+    ::testing::Values(OpenCase{"Missing", [](const TempDir& d) { return d / "missing"; }, 4096,
+                               stInitError, "Cannot initialize stream\rDos error n.2"},
+                      OpenCase{"Directory",
+                               [](const TempDir& d) {
+                                   ::mkdir((d / "sub").c_str(), 0700);
+                                   return d / "sub";
+                               },
+                               4096, stInitError, "Cannot initialize stream\rDos error n.5"},
+                      OpenCase{"ZeroBuffer",
+                               [](const TempDir& d) {
+                                   WriteFile(d / "f", "x");
+                                   return d / "f";
+                               },
+                               0, stInitError, "Cannot initialize stream\rDos error n.0"},
+                      OpenCase{"MissingBeatsZeroBuffer",
+                               [](const TempDir& d) { return d / "missing"; }, 0, stInitError,
+                               "Cannot initialize stream\rDos error n.2"},
+                      OpenCase{"Regular",
+                               [](const TempDir& d) {
+                                   WriteFile(d / "f", "x");
+                                   return d / "f";
+                               },
+                               4096, stOk, nullptr}),
     [](const auto& row) { return std::string(row.param.Name); });
 
 }  // namespace

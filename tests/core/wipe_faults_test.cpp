@@ -25,7 +25,7 @@ std::vector<std::string> BoxesOnly(const std::vector<std::string>& events) {
 }
 
 class WipeFaults : public WipeFixture {
-protected:
+  protected:
     // A file named a of `size` bytes of 'A', with a second name that shows
     // its content after the wipe, confirmed with Yes.
     void Prepare(std::size_t size, bool secure, bool confirm = true) {
@@ -90,7 +90,8 @@ TEST_F(WipeFaults, FullDiskOnlyPastTheOriginalLengthStillWipes) {
 
     const std::vector<std::string> onePass = {kFull, kContinue};
     std::vector<std::string> expected;
-    for (int pass = 0; pass < 3; ++pass) expected.insert(expected.end(), onePass.begin(), onePass.end());
+    for (int pass = 0; pass < 3; ++pass)
+        expected.insert(expected.end(), onePass.begin(), onePass.end());
     EXPECT_EQ(BoxesOnly(shell.Events), expected);
     EXPECT_TRUE(Erased());
     EXPECT_EQ(ReadFile(dir / "kept"), std::string(3000, '\xF6'));
@@ -104,10 +105,10 @@ TEST_F(WipeFaults, FailedSyncRewritesThePassFromTheStart) {
     Drop({dir / "a"});
 
     EXPECT_EQ(BoxesOnly(shell.Events), (std::vector<std::string>{kAccess29, kContinue}));
-    EXPECT_EQ(files.Log, (std::vector<std::string>{"seek 0", "write 0+2048", "sync failed",
-                                                   "seek 0", "write 0+2048", "sync", "close",
-                                                   "rename " + (dir / "a") + " DELETED.XXX",
-                                                   "erase DELETED.XXX"}));
+    EXPECT_EQ(files.Log,
+              (std::vector<std::string>{
+                  "seek 0", "write 0+2048", "sync failed", "seek 0", "write 0+2048", "sync",
+                  "close", "rename " + (dir / "a") + " DELETED.XXX", "erase DELETED.XXX"}));
     EXPECT_TRUE(Erased());
 }
 

@@ -17,7 +17,9 @@ struct SizeCase {
     char Pattern;
 };
 
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class WipeSizes : public WipeFixture, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -64,8 +66,10 @@ TEST_F(WipeFixture, PassesRunInOrderAndEachReachesTheDiskBeforeTheNext) {
     // then the close, the rename and the erase.
     const std::vector<std::string> onePass = {"seek 0", "write 0+4096", "write 4096+1024", "sync"};
     std::vector<std::string> expected;
-    for (int pass = 0; pass < 3; ++pass) expected.insert(expected.end(), onePass.begin(), onePass.end());
-    expected.insert(expected.end(), {"close", "rename " + path + " DELETED.XXX", "erase DELETED.XXX"});
+    for (int pass = 0; pass < 3; ++pass)
+        expected.insert(expected.end(), onePass.begin(), onePass.end());
+    expected.insert(expected.end(),
+                    {"close", "rename " + path + " DELETED.XXX", "erase DELETED.XXX"});
     EXPECT_EQ(files.Log, expected);
 }
 
@@ -122,7 +126,8 @@ TEST_F(WipeFixture, ExistingDeletedXxxIsLeftAloneAndTheFileErasedUnderItsName) {
 }
 
 TEST_F(WipeFixture, FileOnAnotherFilesystemIsErasedUnderItsOwnName) {
-    struct stat shm {}, here {};
+    struct stat shm {
+    }, here{};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.Path().c_str(), &here) != 0 ||
         shm.st_dev == here.st_dev) {
         GTEST_SKIP() << "/dev/shm is not a filesystem of its own here";

@@ -12,7 +12,7 @@ namespace blanqor::test {
 
 // The real file services with a log of every call and faults on demand.
 class FaultyFileSystem : public PosixFileSystem {
-public:
+  public:
     // Writes that would reach offset `offset` or beyond store only the bytes
     // before it and then fail with `err`, `times` times (-1: for ever).
     void FailWritesBeyond(std::int64_t offset, int err, int times = -1);
@@ -42,7 +42,7 @@ public:
     // <to>", "erase <path>".
     std::vector<std::string> Log;
 
-private:
+  private:
     std::int64_t m_failOffset = -1;
     int m_failErr = 0;
     int m_failTimes = 0;

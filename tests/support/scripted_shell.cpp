@@ -83,9 +83,13 @@ int ScriptedShell::ExecDialog(TDialog& dialog) {
     return window.Result.value_or(IDCANCEL);
 }
 
-void ScriptedShell::DragAcceptFiles(HWnd, bool accept) { DropsAccepted = accept; }
+void ScriptedShell::DragAcceptFiles(HWnd, bool accept) {
+    DropsAccepted = accept;
+}
 
-HMenu ScriptedShell::GetSystemMenu(HWnd window, bool) { return window; }
+HMenu ScriptedShell::GetSystemMenu(HWnd window, bool) {
+    return window;
+}
 
 void ScriptedShell::AppendMenu(HMenu, unsigned flags, unsigned id, const std::string& text) {
     MenuItems.push_back(flags == MF_SEPARATOR ? std::string("-") : std::to_string(id) + " " + text);

@@ -21,7 +21,7 @@ struct BoxCall {
 
 // The controls of one dialog run as the user would see them.
 class ScriptedDialog : public DialogWindow {
-public:
+  public:
     ScriptedDialog(TDialog& dialog, const DialogTemplate* dialogTemplate);
 
     // What the user does.
@@ -44,7 +44,7 @@ public:
     int Focus = 0;
     std::optional<int> Result;
 
-private:
+  private:
     TDialog& m_dialog;
 };
 
@@ -60,7 +60,7 @@ struct DialogCall {
 // A shell that answers every box and dialog from a script set up by the test
 // and records everything the program asked of it, in order.
 class ScriptedShell : public Shell {
-public:
+  public:
     ~ScriptedShell() override;
 
     void AnswerBox(int answer) { m_boxAnswers.push_back(answer); }
@@ -88,7 +88,7 @@ public:
     std::vector<unsigned> DefaultMessages;
     bool DropsAccepted = false;
 
-private:
+  private:
     std::deque<int> m_boxAnswers;
     std::deque<DialogScript> m_dialogScripts;
 };

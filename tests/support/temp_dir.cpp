@@ -69,8 +69,9 @@ std::string RunAsUser(const std::function<std::string()>& body, uid_t uid) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        if (::getuid() == 0 && uid != 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 ||
-                                ::setresuid(uid, uid, uid) != 0)) {
+        if (::getuid() == 0 && uid != 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 ||
+             ::setresuid(uid, uid, uid) != 0)) {
             ::_exit(2);
         }
         const std::string result = body();
@@ -91,6 +92,8 @@ std::string RunAsUser(const std::function<std::string()>& body, uid_t uid) {
     return result;
 }
 
-bool IsRoot() { return ::geteuid() == 0; }
+bool IsRoot() {
+    return ::geteuid() == 0;
+}
 
 }  // namespace blanqor::test

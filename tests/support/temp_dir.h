@@ -11,7 +11,7 @@ namespace blanqor::test {
 // A fresh directory that is also the current directory for its lifetime,
 // since the wipe renames files into the current directory.
 class TempDir {
-public:
+  public:
     TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -20,7 +20,7 @@ public:
     const std::string& Path() const { return m_path; }
     std::string operator/(const std::string& name) const { return m_path + "/" + name; }
 
-private:
+  private:
     std::string m_path;
     std::string m_previous;
 };

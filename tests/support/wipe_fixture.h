@@ -16,7 +16,7 @@ namespace blanqor::test {
 // A main window on a scripted shell and the logged file services, working in
 // a fresh current directory.
 class WipeFixture : public ::testing::Test {
-protected:
+  protected:
     WipeFixture() : window(nullptr, "Blanqor", shell, files) {}
 
     // Sends one drop of `paths` to the window, as the desktop does.
