@@ -49,11 +49,15 @@ TEST(Benchmark, SmallestRunPrintsBothTablesAndCleansUp) {
 
     ASSERT_TRUE(WIFEXITED(out.Status) && WEXITSTATUS(out.Status) == 0) << out.Text;
     EXPECT_NE(out.Text.find("\nfilesystem: "), std::string::npos) << out.Text;
+    const std::string alone = "(" + kSpread + "\\| " + kRatio + "|- *\\| - *)";
     const std::regex sizeRow("\\| 1 MiB +\\| " + kWiper + "\\| [13] +\\| " + kSpread + "\\| " +
-                             kRatio + "\\| " + kRatio + "\\| " + kRss + "\\|");
+                             kRatio + "\\| " + kRatio + "\\| " + alone + "\\| " + kRss + "\\|");
+    const std::regex blanqorAlone("\\| 1 MiB +\\| blanqor.*\\| " + kSpread + "\\| " + kRatio +
+                                  "\\| " + kRss + "\\|");
     const std::regex filesRow("\\| 20 +\\| " + kWiper + "\\| [13] +\\| " + kSpread + "\\| " +
                               kRatio + "\\| " + kRss + "\\|");
     EXPECT_EQ(LinesMatching(out.Text, sizeRow).size(), 9u) << out.Text;
+    EXPECT_EQ(LinesMatching(out.Text, blanqorAlone).size(), 4u) << out.Text;
     EXPECT_EQ(LinesMatching(out.Text, filesRow).size(), 6u) << out.Text;
     EXPECT_EQ(LinesMatching(out.Text, std::regex(R"(\|( -+ \|)+)")).size(), 2u) << out.Text;
     EXPECT_TRUE(ListDir(dir.Path()).empty());

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -31,6 +32,8 @@ namespace {
 constexpr std::uint64_t kMiB = 1 << 20;
 constexpr std::uint16_t kSmallBuffer = 4 * 1024;
 constexpr std::uint16_t kLargeBuffer = 63 * 1024;
+// Where a wiping child leaves the time of its passes alone, in its directory.
+constexpr const char* kPassSecondsFile = "pass-seconds";
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
@@ -50,6 +53,7 @@ struct Contender {
     int Passes = 1;
     CommandFor Command;
     Spread Rates;
+    Spread PassRates;  // the passes alone, where the contender tells them
     long PeakResidentKiB = 0;
 };
 
@@ -171,18 +175,26 @@ const Contender* Find(const std::vector<Contender>& contenders, const std::strin
 
 // One run of `contender` on fresh files in a directory of their own, which
 // must be empty again afterwards unless the contender keeps its files.
-// Result: the wall time.
-double RunOnce(Contender& contender, const std::vector<DataFile>& files, const std::string& dir,
+// Result: the wall time, and the time of the passes alone (0 where the
+// contender does not tell it).
+struct Timing {
+    double Seconds = 0;
+    double PassSeconds = 0;
+};
+
+Timing RunOnce(Contender& contender, const std::vector<DataFile>& files, const std::string& dir,
                std::uint64_t seed) {
     std::filesystem::create_directory(dir);
     CreateDataFiles(files, seed);
     std::vector<std::string> paths;
     for (const DataFile& file : files) paths.push_back(file.Path);
     const ChildCost cost = RunChild(contender.Command(paths, files.at(0).Size), dir);
+    Timing timing{cost.Seconds, 0};
+    std::ifstream(dir + "/" + kPassSecondsFile) >> timing.PassSeconds;
     std::filesystem::remove_all(dir);
     if (g_interrupted) throw std::runtime_error("interrupted");
     contender.PeakResidentKiB = std::max(contender.PeakResidentKiB, cost.PeakResidentKiB);
-    return cost.Seconds;
+    return timing;
 }
 
 // Runs every contender `runs` times, in turn, starting each round with the
@@ -205,9 +217,12 @@ std::vector<std::vector<std::string>> SizeRows(const std::vector<Contender>& con
     std::vector<std::vector<std::string>> rows;
     for (const Contender& c : contenders) {
         const Contender* shred = Find(contenders, c.Passes == 1 ? "shred -n 0 -z" : "shred -n 3");
+        const bool alone = !c.PassRates.Empty();
         rows.push_back({SizeText(size), c.Name, std::to_string(c.Passes), SpreadText(c.Rates),
                         RatioText(c.Rates.Median(), dd->Rates.Median()),
                         RatioText(c.Rates.Median(), shred->Rates.Median()),
+                        alone ? SpreadText(c.PassRates) : "-",
+                        alone ? RatioText(c.PassRates.Median(), dd->Rates.Median()) : "-",
                         KibibytesText(c.PeakResidentKiB)});
     }
     return rows;
@@ -232,15 +247,17 @@ std::string SizesTable(const Options& options, const ScratchDir& scratch) {
         const std::string dir = scratch / "run";
         const std::vector<DataFile> files = {{dir + "/target.bin", size}};
         Measure(contenders, options.Runs, SizeText(size), [&](Contender& c, int round) {
-            const double seconds = RunOnce(c, files, dir, static_cast<std::uint64_t>(round));
-            return static_cast<double>(size * static_cast<std::uint64_t>(c.Passes)) / kMiB /
-                   seconds;
+            const Timing timing = RunOnce(c, files, dir, static_cast<std::uint64_t>(round));
+            const double mebibytes =
+                static_cast<double>(size * static_cast<std::uint64_t>(c.Passes)) / kMiB;
+            if (timing.PassSeconds > 0) c.PassRates.Add(mebibytes / timing.PassSeconds);
+            return mebibytes / timing.Seconds;
         });
         const auto sizeRows = SizeRows(contenders, size);
         rows.insert(rows.end(), sizeRows.begin(), sizeRows.end());
     }
     return FormatTable({"size", "wiper", "passes", "MiB/s per pass, median (min-max)", "vs dd",
-                        "vs shred", "peak RSS"},
+                        "vs shred", "passes alone, MiB/s", "alone vs dd", "peak RSS"},
                        rows);
 }
 
@@ -263,7 +280,8 @@ std::string ManyFilesTable(const Options& options, const ScratchDir& scratch) {
     const std::vector<DataFile> files = ManyFiles(dir, options.Files);
     Measure(contenders, options.Runs, std::to_string(options.Files) + " small files",
             [&](Contender& c, int round) {
-                return options.Files / RunOnce(c, files, dir, static_cast<std::uint64_t>(round));
+                return options.Files /
+                       RunOnce(c, files, dir, static_cast<std::uint64_t>(round)).Seconds;
             });
     return FormatTable(
         {"files", "wiper", "passes", "files/s, median (min-max)", "vs shred", "peak RSS"},
@@ -295,6 +313,8 @@ int RunBenchmark(const Options& options) {
            "MiB/s per pass: file size x passes / wall time of the process (open to exit)\n"
            "vs dd: against dd bs=1M conv=notrunc,fdatasync; vs shred: against shred -n 0 -z"
            " for one pass, shred -n 3 for three (shred -n 0 -z -u and shred -u for many files)\n"
+           "passes alone: Blanqor's own time from each file's first pass to the sync that ends"
+           " its last, without opening, renaming and erasing\n"
            "peak RSS: ru_maxrss of the wiping process\n\n";
     if (!options.Sizes.empty()) std::cout << SizesTable(options, scratch) << "\n" << std::flush;
     if (options.Files > 0) std::cout << ManyFilesTable(options, scratch) << std::flush;
@@ -305,8 +325,11 @@ int RunBenchmark(const Options& options) {
 int WipeMain(int argc, char** argv) {
     if (argc < 5) return 2;
     const auto buffer = static_cast<std::uint16_t>(std::atoi(argv[2]));
-    return WipeAsDropped(buffer, std::atoi(argv[3]),
-                         std::vector<std::string>(argv + 4, argv + argc));
+    double passSeconds = 0;
+    const int result = WipeAsDropped(buffer, std::atoi(argv[3]),
+                                     std::vector<std::string>(argv + 4, argv + argc), passSeconds);
+    std::ofstream(kPassSecondsFile) << passSeconds;
+    return result;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "bench_shell.h"
@@ -12,17 +13,31 @@
 
 namespace blanqor::bench {
 
-int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::string>& paths) {
+int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::string>& paths,
+                  double& passSeconds) {
     BenchShell shell;
     PosixFileSystem files;
     TWipeWnd window(nullptr, "Blanqor", shell, files);
     window.CacheSize = cacheSize;
     window.SecureWipe = passes == 3;
     window.Mute = true;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start, end;
+    std::chrono::duration<double> inPasses{0};
+    window.OnProgress = [&](const WipeProgress& p) {
+        if (p.Pass == 1 && p.Done == 0) {
+            inPasses += end - start;
+            start = end = Clock::now();
+        } else if (p.Pass == p.Passes && p.Done == p.Total) {
+            end = Clock::now();
+        }
+    };
 
     TDropFiles drop{paths};
     TMessage message{WM_DROPFILES, reinterpret_cast<std::uintptr_t>(&drop), 0};
     window.Dispatch(message);
+    inPasses += end - start;
+    passSeconds = inPasses.count();
 
     int failures = 0;
     for (std::string box : shell.Boxes) {

@@ -10,6 +10,10 @@ namespace blanqor::bench {
 // buffer of `cacheSize` bytes and one or three passes, in the current
 // directory. Result: 0 when every file was overwritten and is gone; 1 after
 // telling on stderr which boxes appeared or which files are left.
-int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::string>& paths);
+// `passSeconds` is the time spent in the passes alone, from the start of each
+// file's first pass to the sync that ends its last: what is left of the run is
+// opening, closing, renaming and erasing.
+int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::string>& paths,
+                  double& passSeconds);
 
 }  // namespace blanqor::bench
