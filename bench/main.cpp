@@ -183,9 +183,9 @@ struct Timing {
 };
 
 Timing RunOnce(Contender& contender, const std::vector<DataFile>& files, const std::string& dir,
-               std::uint64_t seed) {
+               std::uint64_t variant) {
     std::filesystem::create_directory(dir);
-    CreateDataFiles(files, seed);
+    CreateDataFiles(files, variant);
     std::vector<std::string> paths;
     for (const DataFile& file : files) paths.push_back(file.Path);
     const ChildCost cost = RunChild(contender.Command(paths, files.at(0).Size), dir);

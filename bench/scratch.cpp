@@ -103,9 +103,9 @@ ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(m_path, ignored);
 }
 
-void CreateDataFiles(const std::vector<DataFile>& files, std::uint64_t seed) {
+void CreateDataFiles(const std::vector<DataFile>& files, std::uint64_t variant) {
     std::vector<unsigned char> piece(kPiece);
-    std::uint64_t state = seed * 0x9E3779B97F4A7C15ULL + 1;
+    std::uint64_t state = variant * 0x9E3779B97F4A7C15ULL + 1;
     for (const DataFile& file : files) {
         const int fd = ::open(file.Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) throw Failure("cannot create", file.Path);

@@ -30,7 +30,7 @@ struct DataFile {
 // compress away, puts them on the disk and, where the kernel allows, drops
 // them from the page cache, so that every contender starts from the same
 // state: allocated, clean and uncached.
-void CreateDataFiles(const std::vector<DataFile>& files, std::uint64_t seed);
+void CreateDataFiles(const std::vector<DataFile>& files, std::uint64_t variant);
 
 // Bytes an unprivileged writer may still use on the filesystem of `dir`.
 std::uint64_t FreeBytes(const std::string& dir);

@@ -99,22 +99,22 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
     connect(qApp, &QApplication::focusChanged, this, &DesktopDialog::OnFocusChanged);
 }
 
-void DesktopDialog::AddControl(const ControlSpec& spec, int room) {
-    QWidget* widget = CreateControl(spec, this);
+void DesktopDialog::AddControl(const ControlSpec& shape, int room) {
+    QWidget* widget = CreateControl(shape, this);
     if (widget == nullptr) return;
     if (auto* text = qobject_cast<StaticText*>(widget)) text->Widen(room);
-    widget->setObjectName(QString::number(spec.Id));
-    m_controls.emplace_back(spec.Id, widget);
-    const bool tabStop = (spec.Style & WS_TABSTOP) != 0;
+    widget->setObjectName(QString::number(shape.Id));
+    m_controls.emplace_back(shape.Id, widget);
+    const bool tabStop = (shape.Style & WS_TABSTOP) != 0;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
         if (qobject_cast<QCheckBox*>(button) == nullptr) {
-            const int id = spec.Id;
+            const int id = shape.Id;
             connect(button, &QAbstractButton::clicked, this, [this, id] { m_dialog.Command(id); });
         }
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-        edit->setValidator(new InputFilter(m_dialog, spec.Id, edit));
+        edit->setValidator(new InputFilter(m_dialog, shape.Id, edit));
     }
     if (tabStop) m_tabStops.push_back(widget);
 }

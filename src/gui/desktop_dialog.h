@@ -37,7 +37,7 @@ class DesktopDialog : public QDialog, public DialogWindow {
 
   private:
     // `room`: the width of the client area the template gives.
-    void AddControl(const ControlSpec& spec, int room);
+    void AddControl(const ControlSpec& shape, int room);
     void ChainTabStops();
     void OnFocusChanged(QWidget* from, QWidget* to);
     int IdOf(const QWidget* widget) const;

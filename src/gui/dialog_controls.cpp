@@ -34,76 +34,76 @@ constexpr std::array<StandardButton, 3> kStandardButtons = {{
     {IDNO, "&No", "dialog-cancel", QStyle::SP_DialogNoButton},
 }};
 
-bool IsClass(const ControlSpec& spec, const char* name) {
-    return QString::fromStdString(spec.ClassName).compare(name, Qt::CaseInsensitive) == 0;
+bool IsClass(const ControlSpec& shape, const char* name) {
+    return QString::fromStdString(shape.ClassName).compare(name, Qt::CaseInsensitive) == 0;
 }
 
-QWidget* CreateStatic(const ControlSpec& spec, QWidget* parent) {
-    const QString text = QString::fromStdString(spec.Text);
-    if ((spec.Style & kTypeMask) == SS_ICON) {
+QWidget* CreateStatic(const ControlSpec& shape, QWidget* parent) {
+    const QString text = QString::fromStdString(shape.Text);
+    if ((shape.Style & kTypeMask) == SS_ICON) {
         auto* icon = new QLabel(parent);
         icon->setPixmap(
             RenderPicture(IconPath(text), {kIconSize, kIconSize}, parent->devicePixelRatioF()));
-        icon->setGeometry({spec.Rect.topLeft(), QSize(kIconSize, kIconSize)});
+        icon->setGeometry({shape.Rect.topLeft(), QSize(kIconSize, kIconSize)});
         return icon;
     }
     const Qt::Alignment alignment =
-        (spec.Style & kTypeMask) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+        (shape.Style & kTypeMask) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
     auto* label = new StaticText(text, alignment | Qt::AlignTop, parent);
-    label->setGeometry(spec.Rect);
+    label->setGeometry(shape.Rect);
     return label;
 }
 
-QWidget* CreatePushButton(const ControlSpec& spec, QWidget* parent) {
-    if ((spec.Style & BBS_BITMAP) != 0) {
-        auto* bitmap = new BitmapButton(BitmapPath(kBitmapBase + spec.Id), parent);
-        bitmap->setGeometry(spec.Rect);
+QWidget* CreatePushButton(const ControlSpec& shape, QWidget* parent) {
+    if ((shape.Style & BBS_BITMAP) != 0) {
+        auto* bitmap = new BitmapButton(BitmapPath(kBitmapBase + shape.Id), parent);
+        bitmap->setGeometry(shape.Rect);
         return bitmap;
     }
-    auto* button = new QPushButton(QString::fromStdString(spec.Text), parent);
+    auto* button = new QPushButton(QString::fromStdString(shape.Text), parent);
     for (const StandardButton& standard : kStandardButtons) {
-        if (standard.Id != spec.Id) continue;
+        if (standard.Id != shape.Id) continue;
         button->setText(standard.Text);
         button->setIcon(
             QIcon::fromTheme(standard.ThemeIcon, button->style()->standardIcon(standard.Fallback)));
         button->setIconSize({kButtonIconSize, kButtonIconSize});
     }
     button->setAutoDefault(true);
-    button->setDefault((spec.Style & kTypeMask) == BS_DEFPUSHBUTTON);
-    button->setGeometry(spec.Rect);
+    button->setDefault((shape.Style & kTypeMask) == BS_DEFPUSHBUTTON);
+    button->setGeometry(shape.Rect);
     return button;
 }
 
-QWidget* CreateShade(const ControlSpec& spec, QWidget* parent) {
+QWidget* CreateShade(const ControlSpec& shape, QWidget* parent) {
     auto* shade = new ShadeFrame(parent);
     shade->setAttribute(Qt::WA_TransparentForMouseEvents);
-    shade->setGeometry(spec.Rect);
+    shade->setGeometry(shape.Rect);
     // Drawn behind the controls it frames, whatever the template's order.
     shade->lower();
     return shade;
 }
 
-QWidget* CreateCheckBox(const ControlSpec& spec, QWidget* parent) {
-    auto* check = new QCheckBox(QString::fromStdString(spec.Text), parent);
-    check->setGeometry(spec.Rect);
+QWidget* CreateCheckBox(const ControlSpec& shape, QWidget* parent) {
+    auto* check = new QCheckBox(QString::fromStdString(shape.Text), parent);
+    check->setGeometry(shape.Rect);
     return check;
 }
 
-QWidget* CreateEdit(const ControlSpec& spec, QWidget* parent) {
-    auto* edit = new QLineEdit(QString::fromStdString(spec.Text), parent);
-    if (spec.TextLen > 1) edit->setMaxLength(static_cast<int>(spec.TextLen - 1));
-    edit->setGeometry(spec.Rect);
+QWidget* CreateEdit(const ControlSpec& shape, QWidget* parent) {
+    auto* edit = new QLineEdit(QString::fromStdString(shape.Text), parent);
+    if (shape.TextLen > 1) edit->setMaxLength(static_cast<int>(shape.TextLen - 1));
+    edit->setGeometry(shape.Rect);
     return edit;
 }
 
 }  // namespace
 
-QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
-    if (IsClass(spec, "STATIC")) return CreateStatic(spec, parent);
-    if (IsClass(spec, "BorBtn")) return CreatePushButton(spec, parent);
-    if (IsClass(spec, "BorShade")) return CreateShade(spec, parent);
-    if (IsClass(spec, "BorCheck")) return CreateCheckBox(spec, parent);
-    if (IsClass(spec, "Edit")) return CreateEdit(spec, parent);
+QWidget* CreateControl(const ControlSpec& shape, QWidget* parent) {
+    if (IsClass(shape, "STATIC")) return CreateStatic(shape, parent);
+    if (IsClass(shape, "BorBtn")) return CreatePushButton(shape, parent);
+    if (IsClass(shape, "BorShade")) return CreateShade(shape, parent);
+    if (IsClass(shape, "BorCheck")) return CreateCheckBox(shape, parent);
+    if (IsClass(shape, "Edit")) return CreateEdit(shape, parent);
     return nullptr;
 }
 

@@ -25,7 +25,7 @@ struct ControlSpec {
 // an icon), "BorBtn" (push button, picture button for OK, Yes and No, or a
 // bitmap button), "BorShade" (a shaded frame), "BorCheck" (check box) and
 // "Edit". nullptr for any other class.
-QWidget* CreateControl(const ControlSpec& spec, QWidget* parent);
+QWidget* CreateControl(const ControlSpec& shape, QWidget* parent);
 
 // Static text. On a single line, a text too long for its place is shortened
 // in the middle, where a file name is least telling, and shown whole as its

@@ -76,8 +76,8 @@ std::string EnterPrivateMountNamespace() {
     return result;
 }
 
-LoopMount::LoopMount(const LoopMountSpec& spec) {
-    Make(spec);
+LoopMount::LoopMount(const LoopMountSpec& wanted) {
+    Make(wanted);
 }
 
 LoopMount::~LoopMount() {
@@ -86,14 +86,14 @@ LoopMount::~LoopMount() {
     if (!m_workDir.empty()) std::filesystem::remove_all(m_workDir, ignored);
 }
 
-bool LoopMount::Make(const LoopMountSpec& spec) {
+bool LoopMount::Make(const LoopMountSpec& wanted) {
     if (::geteuid() != 0) return Skip("mounting needs root");
-    const bool onLoop = spec.Type != "tmpfs";
+    const bool onLoop = wanted.Type != "tmpfs";
     if (onLoop && ::access("/dev/loop-control", R_OK | W_OK) != 0) {
         return Skip("no loop devices (/dev/loop-control)");
     }
-    if (onLoop && FindTool("mkfs." + spec.Type).empty()) {
-        return Skip("mkfs." + spec.Type + " is not installed");
+    if (onLoop && FindTool("mkfs." + wanted.Type).empty()) {
+        return Skip("mkfs." + wanted.Type + " is not installed");
     }
     if (const std::string err = EnterPrivateMountNamespace(); !err.empty()) {
         ADD_FAILURE() << err;
@@ -104,17 +104,17 @@ bool LoopMount::Make(const LoopMountSpec& spec) {
     m_workDir = dir;
     m_mountPoint = dir + "/mnt";
     if (::mkdir(m_mountPoint.c_str(), 0755) != 0) return Fail("mkdir", errno);
-    if (onLoop && !(MakeImage(spec) && AttachLoop(spec))) return false;
+    if (onLoop && !(MakeImage(wanted) && AttachLoop(wanted))) return false;
     const std::string source = onLoop ? m_devicePath : "tmpfs";
-    std::string options = spec.MountOptions;
-    if (!onLoop && spec.Size != 0) {
-        options += (options.empty() ? "size=" : ",size=") + std::to_string(spec.Size);
+    std::string options = wanted.MountOptions;
+    if (!onLoop && wanted.Size != 0) {
+        options += (options.empty() ? "size=" : ",size=") + std::to_string(wanted.Size);
     }
-    if (::mount(source.c_str(), m_mountPoint.c_str(), spec.Type.c_str(), 0,
+    if (::mount(source.c_str(), m_mountPoint.c_str(), wanted.Type.c_str(), 0,
                 options.empty() ? nullptr : options.c_str()) != 0) {
         const int err = errno;
-        if (err == ENODEV) return Skip("the kernel cannot mount " + spec.Type);
-        return Fail("mount " + spec.Type + " -o " + options, err);
+        if (err == ENODEV) return Skip("the kernel cannot mount " + wanted.Type);
+        return Fail("mount " + wanted.Type + " -o " + options, err);
     }
     m_mounted = true;
     // From here the mount holds the loop device; it detaches itself when
@@ -124,20 +124,20 @@ bool LoopMount::Make(const LoopMountSpec& spec) {
     return true;
 }
 
-bool LoopMount::MakeImage(const LoopMountSpec& spec) {
+bool LoopMount::MakeImage(const LoopMountSpec& wanted) {
     m_imagePath = m_workDir + "/image";
     const int fd = ::open(m_imagePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return Fail("creating the image", errno);
-    const std::uint64_t size = spec.Size != 0 ? spec.Size : MinimumSize(spec.Type);
+    const std::uint64_t size = wanted.Size != 0 ? wanted.Size : MinimumSize(wanted.Type);
     const int err = ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
     ::close(fd);
     if (err != 0) return Fail("sizing the image", err);
-    std::vector<std::string> argv = {FindTool("mkfs." + spec.Type)};
-    argv.insert(argv.end(), spec.MkfsOptions.begin(), spec.MkfsOptions.end());
+    std::vector<std::string> argv = {FindTool("mkfs." + wanted.Type)};
+    argv.insert(argv.end(), wanted.MkfsOptions.begin(), wanted.MkfsOptions.end());
     argv.push_back(m_imagePath);
     if (const int status = RunQuietly(argv); status != 0) {
-        ADD_FAILURE() << "mkfs." << spec.Type << " exited with " << status;
-        return Skip("mkfs." + spec.Type + " failed");
+        ADD_FAILURE() << "mkfs." << wanted.Type << " exited with " << status;
+        return Skip("mkfs." + wanted.Type + " failed");
     }
     return true;
 }
@@ -145,7 +145,7 @@ bool LoopMount::MakeImage(const LoopMountSpec& spec) {
 // Binds the image to a free loop device that clears itself when its last
 // user lets go. Another process may take the same free device first, so a
 // busy one is given up for the next.
-bool LoopMount::AttachLoop(const LoopMountSpec& spec) {
+bool LoopMount::AttachLoop(const LoopMountSpec& wanted) {
     const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
     const int image = ::open(m_imagePath.c_str(), O_RDWR | O_CLOEXEC);
     int err = control < 0 || image < 0 ? errno : EBUSY;
@@ -172,11 +172,11 @@ bool LoopMount::AttachLoop(const LoopMountSpec& spec) {
     if (image >= 0) ::close(image);
     if (err != 0) return Fail("attaching a loop device", err);
     const std::string flag = "/sys/block/" + m_devicePath.substr(5) + "/queue/rotational";
-    const std::string wanted = spec.Rotational ? "1" : "0";
-    std::ofstream(flag) << wanted;
+    const std::string rotational = wanted.Rotational ? "1" : "0";
+    std::ofstream(flag) << rotational;
     std::ifstream check(flag);
     std::string value;
-    if (!std::getline(check, value) || value != wanted) return Fail("setting " + flag, EIO);
+    if (!std::getline(check, value) || value != rotational) return Fail("setting " + flag, EIO);
     return true;
 }
 

@@ -27,7 +27,7 @@ struct LoopMountSpec {
 //   if (!mount.SkipReason().empty()) GTEST_SKIP() << mount.SkipReason();
 class LoopMount {
   public:
-    explicit LoopMount(const LoopMountSpec& spec);
+    explicit LoopMount(const LoopMountSpec& wanted);
     LoopMount(const LoopMount&) = delete;
     LoopMount& operator=(const LoopMount&) = delete;
     ~LoopMount();
@@ -45,9 +45,9 @@ class LoopMount {
     void Unmount();
 
   private:
-    bool Make(const LoopMountSpec& spec);
-    bool MakeImage(const LoopMountSpec& spec);
-    bool AttachLoop(const LoopMountSpec& spec);
+    bool Make(const LoopMountSpec& wanted);
+    bool MakeImage(const LoopMountSpec& wanted);
+    bool AttachLoop(const LoopMountSpec& wanted);
     bool Skip(std::string reason);
     bool Fail(const std::string& what, int err);
 
