@@ -64,9 +64,4 @@ std::string DisplayName(const std::string& bytes) {
     return out;
 }
 
-std::string BaseName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace blanqor

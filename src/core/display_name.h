@@ -9,7 +9,4 @@ namespace blanqor {
 // \xNN, so that every name is visible and none can forge a line of the text.
 std::string DisplayName(const std::string& bytes);
 
-// The last component of a path: the file's name and extension.
-std::string BaseName(const std::string& path);
-
 }  // namespace blanqor

@@ -6,6 +6,7 @@
 #include "core/win_const.h"
 #include "core/wipe_wnd.h"
 #include "platform/drop.h"
+#include "platform/path.h"
 
 namespace blanqor {
 namespace {

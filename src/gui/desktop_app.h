@@ -22,8 +22,8 @@ namespace blanqor {
 //
 // It ends (Ended) when a close that CanClose allowed, a terminating signal
 // or the end of the desktop session has stopped the wipe thread. Closing
-// during a wipe stops the file being wiped within one buffer, with the file
-// flushed and closed and nothing renamed or erased.
+// during a wipe stops the file being wiped once the write under way is done,
+// with the file flushed and closed and nothing renamed or erased.
 class DesktopApp : public QObject {
     Q_OBJECT
   public:

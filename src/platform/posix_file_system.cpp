@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/path.h"
+
 namespace blanqor {
 namespace {
 
@@ -23,18 +25,6 @@ constexpr long kConfigfsMagic = 0x62656570;
 
 FileIdentity IdentityOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Makes a directory only this process uses (mode 0700, a random name) in the
@@ -232,7 +222,7 @@ int PosixFileSystem::Rename(const std::string& from, const std::string& to,
     // back into another one.
     const int dirFd = ::open(DirectoryOf(from).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return errno;
-    const std::string name = BaseOf(from);
+    const std::string name = BaseName(from);
     int err = RenameIn(dirFd, name, to, expected);
     if (err == EINVAL || err == ENOSYS) {
         // No RENAME_NOREPLACE on this filesystem: a new hard link never
@@ -256,7 +246,7 @@ int PosixFileSystem::Erase(const std::string& path, const FileIdentity& expected
     // swapped in after the last check, and the content is overwritten anyway.
     int err = MakePrivateDirectory(dirFd, privateName);
     if (err == 0) {
-        err = ParkAndUnlink(dirFd, privateName, BaseOf(path), expected);
+        err = ParkAndUnlink(dirFd, privateName, BaseName(path), expected);
         ::unlinkat(dirFd, privateName.c_str(), AT_REMOVEDIR);
     }
     ::close(dirFd);

@@ -10,7 +10,7 @@ namespace blanqor::test {
 namespace {
 
 // A loop device counts as a spinning disk unless a test says otherwise.
-const LoopMountSpec kSpinningExt4 = {.Type = "ext4"};
+const LoopMountSetup kSpinningExt4 = {.Type = "ext4"};
 
 class ConfirmCaution : public WipeFixture {
   protected:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/path.h"
+
 namespace blanqor::test {
 namespace {
 
@@ -34,6 +36,12 @@ TEST(BaseName, IsTheLastComponent) {
     EXPECT_EQ(BaseName("/data/REPORT.DOC"), "REPORT.DOC");
     EXPECT_EQ(BaseName("REPORT.DOC"), "REPORT.DOC");
     EXPECT_EQ(BaseName("/a/b/"), "");
+}
+
+TEST(DirectoryOf, IsWhatHoldsTheLastComponent) {
+    EXPECT_EQ(DirectoryOf("/data/REPORT.DOC"), "/data");
+    EXPECT_EQ(DirectoryOf("REPORT.DOC"), ".");
+    EXPECT_EQ(DirectoryOf("/REPORT.DOC"), "/");
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ Prepare HardLinked(int links) {
 
 struct MountCase {
     const char* Name;
-    LoopMountSpec Spec;
+    LoopMountSetup Setup;
     Prepare Make;
     StorageFindings Expected;
 };
@@ -162,7 +162,7 @@ class Classification : public ::testing::TestWithParam<MountCase> {};
 
 TEST_P(Classification, FindsWhatKeepsTheOldContent) {
     const MountCase& c = GetParam();
-    LoopMount mount(c.Spec);
+    LoopMount mount(c.Setup);
     if (!mount.SkipReason().empty()) GTEST_SKIP() << mount.SkipReason();
     const std::optional<std::string> path = c.Make(mount);
     if (!path) GTEST_SKIP() << "not permitted to set the file's attributes";
@@ -174,9 +174,9 @@ TEST_P(Classification, FindsWhatKeepsTheOldContent) {
     files.Close(fd);
 }
 
-const LoopMountSpec kExt4 = {.Type = "ext4"};
-const LoopMountSpec kXfsReflink = {.Type = "xfs", .MkfsOptions = {"-m", "reflink=1"}};
-const LoopMountSpec kBtrfs = {.Type = "btrfs"};
+const LoopMountSetup kExt4 = {.Type = "ext4"};
+const LoopMountSetup kXfsReflink = {.Type = "xfs", .MkfsOptions = {"-m", "reflink=1"}};
+const LoopMountSetup kBtrfs = {.Type = "btrfs"};
 const StorageFindings kCopyOnWrite = {.Filesystem = Overwrite::CopyOnWrite,
                                       .FilesystemName = "btrfs"};
 

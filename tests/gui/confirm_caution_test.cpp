@@ -50,7 +50,7 @@ SeenCaution Look(DesktopDialog& dialog) {
 
 struct CautionCase {
     const char* Name;
-    LoopMountSpec Spec;
+    LoopMountSetup Setup;
     std::string Caution;  // empty: none
 };
 
@@ -62,7 +62,7 @@ void PrintTo(const CautionCase& c, std::ostream* os) {
 // of its own keeps a process from entering a mount namespace.
 class ConfirmCaution : public ::testing::TestWithParam<CautionCase> {
   protected:
-    ConfirmCaution() : mount(GetParam().Spec) {
+    ConfirmCaution() : mount(GetParam().Setup) {
         files.Open();
         app = std::make_unique<DesktopApp>(files);
         app->Start();

@@ -64,7 +64,7 @@ TEST_P(WriteFaults, BoxesAndWhetherTheFileIsErasedOrKept) {
     std::string where = dir.Path();
     DriverOptions options{.Passes = c.Passes, .Cache = c.Cache, .Boxes = c.Answers};
     if (c.How == Fault::FullTmpfs) {
-        tmpfs.emplace(LoopMountSpec{.Type = "tmpfs", .Size = 4 * 4096});
+        tmpfs.emplace(LoopMountSetup{.Type = "tmpfs", .Size = 4 * 4096});
         if (!tmpfs->SkipReason().empty()) GTEST_SKIP() << tmpfs->SkipReason();
         where = tmpfs->MountPoint();
     }

@@ -76,7 +76,7 @@ std::string EnterPrivateMountNamespace() {
     return result;
 }
 
-LoopMount::LoopMount(const LoopMountSpec& wanted) {
+LoopMount::LoopMount(const LoopMountSetup& wanted) {
     Make(wanted);
 }
 
@@ -86,7 +86,7 @@ LoopMount::~LoopMount() {
     if (!m_workDir.empty()) std::filesystem::remove_all(m_workDir, ignored);
 }
 
-bool LoopMount::Make(const LoopMountSpec& wanted) {
+bool LoopMount::Make(const LoopMountSetup& wanted) {
     if (::geteuid() != 0) return Skip("mounting needs root");
     const bool onLoop = wanted.Type != "tmpfs";
     if (onLoop && ::access("/dev/loop-control", R_OK | W_OK) != 0) {
@@ -124,7 +124,7 @@ bool LoopMount::Make(const LoopMountSpec& wanted) {
     return true;
 }
 
-bool LoopMount::MakeImage(const LoopMountSpec& wanted) {
+bool LoopMount::MakeImage(const LoopMountSetup& wanted) {
     m_imagePath = m_workDir + "/image";
     const int fd = ::open(m_imagePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return Fail("creating the image", errno);
@@ -145,7 +145,7 @@ bool LoopMount::MakeImage(const LoopMountSpec& wanted) {
 // Binds the image to a free loop device that clears itself when its last
 // user lets go. Another process may take the same free device first, so a
 // busy one is given up for the next.
-bool LoopMount::AttachLoop(const LoopMountSpec& wanted) {
+bool LoopMount::AttachLoop(const LoopMountSetup& wanted) {
     const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
     const int image = ::open(m_imagePath.c_str(), O_RDWR | O_CLOEXEC);
     int err = control < 0 || image < 0 ? errno : EBUSY;

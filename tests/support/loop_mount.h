@@ -7,7 +7,7 @@
 namespace blanqor::test {
 
 // What to mount: a fresh image of a filesystem on a loop device, or a tmpfs.
-struct LoopMountSpec {
+struct LoopMountSetup {
     std::string Type;                      // "ext4", "xfs", "btrfs" … or "tmpfs"
     std::uint64_t Size = 0;                // bytes of the image; 0: what the type needs at least
     std::vector<std::string> MkfsOptions;  // for mkfs.<Type>, before the image's path
@@ -27,7 +27,7 @@ struct LoopMountSpec {
 //   if (!mount.SkipReason().empty()) GTEST_SKIP() << mount.SkipReason();
 class LoopMount {
   public:
-    explicit LoopMount(const LoopMountSpec& wanted);
+    explicit LoopMount(const LoopMountSetup& wanted);
     LoopMount(const LoopMount&) = delete;
     LoopMount& operator=(const LoopMount&) = delete;
     ~LoopMount();
@@ -45,9 +45,9 @@ class LoopMount {
     void Unmount();
 
   private:
-    bool Make(const LoopMountSpec& wanted);
-    bool MakeImage(const LoopMountSpec& wanted);
-    bool AttachLoop(const LoopMountSpec& wanted);
+    bool Make(const LoopMountSetup& wanted);
+    bool MakeImage(const LoopMountSetup& wanted);
+    bool AttachLoop(const LoopMountSetup& wanted);
     bool Skip(std::string reason);
     bool Fail(const std::string& what, int err);
 
