@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell.h"
+#include "desktop_api/shell.h"
 
 namespace blanqor::bench {
 

@@ -8,8 +8,8 @@
 
 #include "bench_shell.h"
 #include "core/wipe_wnd.h"
-#include "platform/drop.h"
-#include "platform/posix_file_system.h"
+#include "desktop_api/drop.h"
+#include "os/posix_file_system.h"
 
 namespace blanqor::bench {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/win_const.h"
-#include "platform/range_validator.h"
+#include "desktop_api/range_validator.h"
 
 namespace blanqor {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dialog.h"
+#include "desktop_api/dialog.h"
 
 namespace blanqor {
 

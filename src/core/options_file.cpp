@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/wipe_wnd.h"
-#include "platform/dos_error.h"
+#include "desktop_api/dos_error.h"
 
 namespace blanqor {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/dialog.h"
+#include "desktop_api/dialog.h"
 
 namespace blanqor {
 

@@ -3,7 +3,7 @@
 #include "core/option_dlg.h"
 #include "core/win_const.h"
 #include "core/wipe_wnd.h"
-#include "platform/range_validator.h"
+#include "desktop_api/range_validator.h"
 
 namespace blanqor {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/file_system.h"
-#include "platform/window.h"
+#include "os/file_system.h"
+#include "desktop_api/window.h"
 
 namespace blanqor {
 

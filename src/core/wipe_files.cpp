@@ -5,8 +5,8 @@
 #include "core/storage_caution.h"
 #include "core/win_const.h"
 #include "core/wipe_wnd.h"
-#include "platform/drop.h"
-#include "platform/path.h"
+#include "desktop_api/drop.h"
+#include "os/path.h"
 
 namespace blanqor {
 namespace {

@@ -3,7 +3,7 @@
 #include "core/author.h"
 #include "core/resources.h"
 #include "core/win_const.h"
-#include "platform/dialog.h"
+#include "desktop_api/dialog.h"
 
 namespace blanqor {
 

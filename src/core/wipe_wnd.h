@@ -9,9 +9,9 @@
 
 #include "core/wipe_progress.h"
 #include "core/wstreams.h"
-#include "platform/byte_file.h"
-#include "platform/file_system.h"
-#include "platform/window.h"
+#include "os/byte_file.h"
+#include "os/file_system.h"
+#include "desktop_api/window.h"
 
 namespace blanqor {
 

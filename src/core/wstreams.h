@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/buf_stream.h"
-#include "platform/shell.h"
+#include "desktop_api/buf_stream.h"
+#include "desktop_api/shell.h"
 
 namespace blanqor {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gui/dialog_controls.h"
-#include "platform/dialog.h"
+#include "desktop_api/dialog.h"
 
 namespace blanqor {
 

@@ -10,7 +10,7 @@
 #include <array>
 
 #include "gui/pictures.h"
-#include "platform/windows.h"
+#include "desktop_api/windows.h"
 
 namespace blanqor {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "core/win_const.h"
-#include "platform/windows.h"
+#include "desktop_api/windows.h"
 
 namespace blanqor {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/wipe_progress.h"
-#include "platform/window.h"
+#include "desktop_api/window.h"
 
 namespace blanqor {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gui/event_sounds.h"
-#include "platform/shell.h"
+#include "desktop_api/shell.h"
 
 class QDialog;
 

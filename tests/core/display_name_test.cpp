@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/path.h"
+#include "os/path.h"
 
 namespace blanqor::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "platform/posix_file_system.h"
+#include "os/posix_file_system.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {

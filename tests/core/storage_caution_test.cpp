@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/posix_file_system.h"
+#include "os/posix_file_system.h"
 #include "support/loop_mount.h"
 #include "support/temp_dir.h"
 

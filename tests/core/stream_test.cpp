@@ -5,8 +5,8 @@
 #include <cerrno>
 
 #include "core/wstreams.h"
-#include "platform/dos_error.h"
-#include "platform/posix_file_system.h"
+#include "desktop_api/dos_error.h"
+#include "os/posix_file_system.h"
 #include "support/scripted_shell.h"
 #include "support/temp_dir.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/win_const.h"
 #include "gated_file_system.h"
-#include "gui/desktop_app.h"
+#include "app/desktop_app.h"
 #include "gui/dialog_units.h"
 #include "modal_answerer.h"
 #include "support/loop_mount.h"

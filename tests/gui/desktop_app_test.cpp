@@ -1,6 +1,6 @@
 // The program on the desktop, end to end: real files dropped on the real
 // window, the real dialogs and boxes answered, the files on disk checked.
-#include "gui/desktop_app.h"
+#include "app/desktop_app.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

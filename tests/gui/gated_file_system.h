@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/posix_file_system.h"
+#include "os/posix_file_system.h"
 
 namespace blanqor::test {
 

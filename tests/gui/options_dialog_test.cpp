@@ -14,7 +14,7 @@
 
 #include "core/option_dlg.h"
 #include "core/win_const.h"
-#include "gui/desktop_app.h"
+#include "app/desktop_app.h"
 #include "modal_answerer.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"

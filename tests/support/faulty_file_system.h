@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_file_system.h"
+#include "os/posix_file_system.h"
 
 namespace blanqor::test {
 

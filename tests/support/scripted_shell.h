@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/shell.h"
+#include "desktop_api/dialog.h"
+#include "desktop_api/shell.h"
 
 namespace blanqor::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/wipe_wnd.h"
-#include "platform/drop.h"
+#include "desktop_api/drop.h"
 #include "support/faulty_file_system.h"
 #include "support/scripted_shell.h"
 #include "support/temp_dir.h"

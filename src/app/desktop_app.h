@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/wipe_application.h"
+#include "core/wipe_wnd.h"
+#include "gui/icon_window.h"
+#include "gui/qt_shell.h"
+#include "app/termination_signals.h"
+#include "app/wipe_worker.h"
+
+class QSessionManager;
+
+namespace blanqor {
+
+// The program on the desktop: the application object with its main window
+// object, the icon window made from it, the shell they ask, and the thread
+// that wipes what is dropped.
+//
+// It ends (Ended) when a close that CanClose allowed, a terminating signal
+// or the end of the desktop session has stopped the wipe thread. Closing
+// during a wipe stops the file being wiped once the write under way is done,
+// with the file flushed and closed and nothing renamed or erased.
+class DesktopApp : public QObject {
+    Q_OBJECT
+  public:
+    explicit DesktopApp(FileSystem& files);
+    ~DesktopApp() override;
+
+    // Shows the icon and starts taking drops.
+    void Start();
+    // Wipes `paths` after any drop before them, as a drop of them would.
+    void Wipe(std::vector<std::string> paths);
+
+    // Asks the main window object; ends the program if it may close.
+    void RequestClose();
+    // Ends the program without asking anything.
+    void Terminate();
+
+    QtShell& Shell() { return m_shell; }
+    IconWindow& Window() { return *m_window; }
+    TWipeWnd& MainWindow() { return m_mainWindow; }
+
+  signals:
+    // Every drop handed over so far has been wiped.
+    void Idle();
+    void Ended();
+
+  private:
+    void End();
+    void Finish();
+    void CommitData(QSessionManager& manager);
+
+    QtShell m_shell;
+    TWipeApplication m_application;
+    TWipeWnd& m_mainWindow;
+    std::unique_ptr<IconWindow> m_window;
+    WipeWorker m_worker;
+    TerminationSignals m_signals;
+    bool m_ending = false;
+    bool m_ended = false;
+};
+
+}  // namespace blanqor

@@ -1,0 +1,18 @@
+#include "app/desktop_start.h"
+
+#include "app/bring_to_front.h"
+
+namespace blanqor {
+
+void StartDesktop(DesktopApp& desktop, SingleInstance& instance, std::vector<std::string> files) {
+    // A later start is the user turning to Blanqor, with files or without:
+    // it comes to the front, where its questions about them will be.
+    instance.OnArrival = [&desktop](std::vector<std::string> arrived) {
+        BringToFront(desktop.Window());
+        if (!arrived.empty()) desktop.Wipe(std::move(arrived));
+    };
+    desktop.Start();
+    if (!files.empty()) desktop.Wipe(std::move(files));
+}
+
+}  // namespace blanqor

@@ -1,0 +1,28 @@
+#include <QApplication>
+
+#include "app/command_line.h"
+#include "app/desktop_app.h"
+#include "app/desktop_start.h"
+#include "app/single_instance.h"
+#include "os/posix_file_system.h"
+
+int main(int argc, char* argv[]) {
+    // Before Qt takes its own options out of argv.
+    std::vector<std::string> paths = blanqor::FilesFromCommandLine(argc, argv);
+    QApplication application(argc, argv);
+    blanqor::SingleInstance instance(blanqor::PrivateRuntimeDirectory());
+    switch (instance.Start(paths)) {
+        case blanqor::SingleInstance::Role::HandedOver:
+            return 0;
+        case blanqor::SingleInstance::Role::Unreachable:
+            return 1;
+        case blanqor::SingleInstance::Role::Serving:
+        case blanqor::SingleInstance::Role::Alone:
+            break;
+    }
+    blanqor::PosixFileSystem files;
+    blanqor::DesktopApp desktop(files);
+    QObject::connect(&desktop, &blanqor::DesktopApp::Ended, &application, &QApplication::quit);
+    blanqor::StartDesktop(desktop, instance, std::move(paths));
+    return QApplication::exec();
+}

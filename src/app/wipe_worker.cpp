@@ -1,0 +1,52 @@
+#include "app/wipe_worker.h"
+
+#include "desktop_api/drop.h"
+
+namespace blanqor {
+
+WipeWorker::~WipeWorker() {
+    Stop();
+    wait();
+}
+
+void WipeWorker::Enqueue(std::vector<std::string> paths) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_drops.push_back(std::move(paths));
+    }
+    m_wake.notify_one();
+}
+
+void WipeWorker::Stop() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+}
+
+bool WipeWorker::Take(std::vector<std::string>& paths) {
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_stopping || !m_drops.empty(); });
+    if (m_stopping) return false;
+    paths = std::move(m_drops.front());
+    m_drops.pop_front();
+    return true;
+}
+
+void WipeWorker::run() {
+    std::vector<std::string> paths;
+    while (Take(paths)) {
+        TDropFiles drop{std::move(paths)};
+        TMessage message{WM_DROPFILES, reinterpret_cast<std::uintptr_t>(&drop), 0};
+        m_window.Dispatch(message);
+        bool idle = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            idle = m_drops.empty();
+        }
+        if (idle) emit Idle();
+    }
+}
+
+}  // namespace blanqor

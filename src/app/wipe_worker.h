@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QThread>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "desktop_api/window.h"
+
+namespace blanqor {
+
+// The thread on which dropped files are wiped, so that the window stays
+// responsive. Drops are handed to the window object as WM_DROPFILES one after
+// the other, in the order they came; one that comes while another is being
+// wiped waits for it.
+class WipeWorker : public QThread {
+    Q_OBJECT
+  public:
+    explicit WipeWorker(TWindow& window) : m_window(window) {}
+    ~WipeWorker() override;
+
+    void Enqueue(std::vector<std::string> paths);
+    // No further drop is begun; run() ends after the one in progress.
+    void Stop();
+
+  signals:
+    // The last drop waiting has been handled.
+    void Idle();
+
+  protected:
+    void run() override;
+
+  private:
+    // The next drop, or nothing once stopped.
+    bool Take(std::vector<std::string>& paths);
+
+    TWindow& m_window;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::vector<std::string>> m_drops;
+    bool m_stopping = false;
+};
+
+}  // namespace blanqor

@@ -1,0 +1,207 @@
+#include "desktop_api/buf_stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "desktop_api/dos_error.h"
+
+namespace blanqor {
+namespace {
+
+// Large enough that the kernel writes it out in long runs, small enough that
+// the disk gets its first work after a few milliseconds.
+constexpr std::int64_t kWritebackPiece = std::int64_t{8} << 20;
+
+// A megabyte per call reaches the speed of long writes; writev takes at
+// most 1024 pieces.
+constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+constexpr std::size_t kMaxBatch = 1024;
+
+// What sync_file_range answers where it is not available (a filesystem or a
+// sandbox without it): then the stream simply leaves the writing to the Sync.
+bool IsUnsupported(int err) {
+    return err == ENOSYS || err == EINVAL || err == ESPIPE || err == EPERM || err == EOPNOTSUPP;
+}
+
+}  // namespace
+
+void TStream::Error(int code, int info) {
+    Status = code;
+    ErrorInfo = info;
+}
+
+TBufStream::~TBufStream() {
+    // Errors here have no one to tell them to; owners that care close first.
+    if (Handle >= 0) Files.Close(Handle);
+}
+
+void TBufStream::Init(const std::string& fileName, unsigned mode, std::uint16_t size) {
+    if (mode != stOpenWrite) {
+        Error(stInitError, DosErrorCode(EINVAL, IoDirection::Write));
+        return;
+    }
+    if (int err = Files.OpenForWrite(fileName, Handle)) {
+        Handle = -1;
+        Error(stInitError, DosErrorCode(err, IoDirection::Write));
+        return;
+    }
+    if (size == 0) {
+        Error(stInitError, 0);
+        return;
+    }
+    BufSize = size;
+    Buffer.resize(size);
+    Batch.resize(size);
+    BatchLimit = std::clamp<std::size_t>(kBatchBytes / size, 1, kMaxBatch);
+}
+
+// What could not be written is dropped: a retry starts again from the file
+// position, which tells the first byte that did not reach the file.
+void TBufStream::WriteFailed(int err) {
+    BufPtr = 0;
+    BatchCount = 0;
+    if (err == 0 || IsDiskFull(err)) {
+        Error(stWriteError, 0);
+    } else {
+        Error(stError, DosErrorCode(err, IoDirection::Write));
+    }
+}
+
+std::int64_t TBufStream::GetSize() {
+    Flush();
+    if (Status != stOk) return -1;
+    std::int64_t size = -1;
+    if (int err = Files.Size(Handle, size)) {
+        Error(stError, DosErrorCode(err, IoDirection::Read));
+        return -1;
+    }
+    return size;
+}
+
+void TBufStream::Seek(std::int64_t position) {
+    Flush();
+    if (Status != stOk) return;
+    if (int err = Files.Seek(Handle, position)) {
+        Error(stError, DosErrorCode(err, IoDirection::Write));
+        return;
+    }
+    FilePos = position;
+    WritebackFrom = position;
+}
+
+void TBufStream::Write(const void* data, std::size_t count) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (count > 0 && Status == stOk) {
+        const std::size_t room = BufSize - BufPtr;
+        const std::size_t n = count < room ? count : room;
+        std::memcpy(Buffer.data() + BufPtr, bytes, n);
+        BufPtr += n;
+        bytes += n;
+        count -= n;
+        if (BufPtr == BufSize) QueueFullBuffer();
+    }
+}
+
+void TBufStream::QueueFullBuffer() {
+    if (BatchCount > 0 && std::memcmp(Batch.data(), Buffer.data(), BufSize) != 0) {
+        WriteBatch();
+        if (Status != stOk) return;
+    }
+    if (BatchCount == 0) Batch.swap(Buffer);
+    ++BatchCount;
+    BufPtr = 0;
+    if (BatchCount == BatchLimit) WriteBatch();
+}
+
+// A whole batch goes in one call; a partial one (at a flush) and whatever a
+// short call left go buffer by buffer, as single writes.
+void TBufStream::WriteBatch() {
+    const std::size_t count = BatchCount;
+    if (count == 0) return;
+    BatchCount = 0;
+    std::size_t done = 0;
+    if (count == BatchLimit && count > 1) {
+        std::size_t written = 0;
+        if (int err = Files.WriteRepeated(Handle, Batch.data(), BufSize, count, written)) {
+            WriteFailed(err);
+            return;
+        }
+        Advance(written);
+        done = written;
+    }
+    while (done < count * BufSize) {
+        const std::size_t at = done % BufSize;
+        if (!WriteOut(Batch.data() + at, BufSize - at)) return;
+        done += BufSize - at;
+    }
+}
+
+void TBufStream::Flush() {
+    if (Status != stOk) return;
+    WriteBatch();
+    if (Status != stOk) return;
+    const std::size_t pending = BufPtr;
+    BufPtr = 0;
+    WriteOut(Buffer.data(), pending);
+}
+
+// Writes `count` bytes, retrying what a call leaves unwritten until the file
+// refuses more. Result: false after telling the failure.
+bool TBufStream::WriteOut(const unsigned char* data, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        std::size_t written = 0;
+        const int err = Files.Write(Handle, data + done, count - done, written);
+        if (err != 0 || written == 0) {
+            WriteFailed(err);
+            return false;
+        }
+        Advance(written);
+        done += written;
+    }
+    return true;
+}
+
+void TBufStream::Advance(std::size_t written) {
+    FilePos += static_cast<std::int64_t>(written);
+    if (FilePos - WritebackFrom >= kWritebackPiece) StartWriteback();
+}
+
+void TBufStream::StartWriteback() {
+    if (CanStartWriteback) {
+        const int err = Files.StartWriteback(Handle, WritebackFrom, FilePos - WritebackFrom);
+        if (IsUnsupported(err)) {
+            CanStartWriteback = false;
+        } else if (err != 0 && WritebackError == 0) {
+            WritebackError = err;
+        }
+    }
+    WritebackFrom = FilePos;
+}
+
+void TBufStream::Sync() {
+    Flush();
+    if (Status != stOk) return;
+    int err = Files.Sync(Handle);
+    if (err == 0) err = WritebackError;
+    WritebackError = 0;
+    if (err != 0) WriteFailed(err);
+}
+
+void TBufStream::Close() {
+    if (Handle < 0) return;
+    Flush();
+    const int err = Files.Close(Handle);
+    Handle = -1;
+    if (err != 0 && Status == stOk) Error(stError, DosErrorCode(err, IoDirection::Write));
+}
+
+void TBufStream::Reset() {
+    Status = stOk;
+    ErrorInfo = 0;
+    BufPtr = 0;
+    BatchCount = 0;
+}
+
+}  // namespace blanqor

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "os/file_system.h"
+
+namespace blanqor {
+
+enum StreamStatus : int {
+    stOk = 0,
+    stError = -1,
+    stInitError = -2,
+    stReadError = -3,
+    stWriteError = -4,
+    stGetError = -5,
+    stPutError = -6,
+};
+
+enum StreamMode : unsigned {
+    stCreate = 0x3C00,
+    stOpenRead = 0x3D00,
+    stOpenWrite = 0x3D01,
+    stOpen = 0x3D02,
+};
+
+// A stream records its first failure in Status and ErrorInfo and then ignores
+// every further operation until Reset.
+class TStream {
+  public:
+    virtual ~TStream() = default;
+
+    int Status = stOk;
+    int ErrorInfo = 0;
+
+    // Records a failure; derived streams add the telling of it.
+    virtual void Error(int code, int info);
+
+  protected:
+    TStream() = default;
+};
+
+// A buffered stream on one file, writing through FileSystem. Writes collect in
+// a buffer of the size given at creation and reach the file each time it is
+// full, and at Seek, GetSize, Flush, Sync and Close.
+//
+// Full buffers that repeat the one before (as every buffer of a pass does)
+// are written a megabyte at a time in one call, each still a buffer of its
+// own: small writes cost the kernel far more per byte than long ones, and on
+// a file that is not cached a write that covers only part of a cache page
+// makes it read the rest from the disk first.
+//
+// The disk is not left idle until the Sync: every few megabytes written, the
+// stream asks the kernel to start writing them out, so that the disk works
+// while the next ones are being written and the Sync only waits for the
+// last few.
+class TBufStream : public TStream {
+  public:
+    TBufStream(const TBufStream&) = delete;
+    TBufStream& operator=(const TBufStream&) = delete;
+    ~TBufStream() override;
+
+    // The logical position: bytes written to the file plus those pending.
+    std::int64_t GetPos() const {
+        return FilePos + static_cast<std::int64_t>(BatchCount * BufSize + BufPtr);
+    }
+    // Writes out pending data, then answers the file's length; -1 on error.
+    std::int64_t GetSize();
+    // Writes out pending data, then moves to `position`.
+    void Seek(std::int64_t position);
+    void Write(const void* data, std::size_t count);
+    // Writes out pending data; a write that stores only part is retried
+    // until the file refuses more.
+    void Flush();
+    // Flush, then fdatasync: on success the data written so far is on disk.
+    void Sync();
+    // Writes out pending data (while the stream is sound) and closes the
+    // file; a failing close is an error like a failing write.
+    void Close();
+    // Clears the error for a retry. A failed write has dropped what it could
+    // not write, so GetPos tells the first byte that did not reach the file.
+    void Reset();
+
+    int Handle = -1;
+    std::size_t BufSize = 0;
+    std::size_t BufPtr = 0;
+
+  protected:
+    explicit TBufStream(FileSystem& files) : Files(files) {}
+    // Opens `fileName` with `mode` (only stOpenWrite: an existing file for
+    // writing) and a buffer of `size` bytes. The open is reported before a
+    // zero size, as the old stream did.
+    void Init(const std::string& fileName, unsigned mode, std::uint16_t size);
+
+  private:
+    void WriteFailed(int err);
+    void QueueFullBuffer();
+    void WriteBatch();
+    bool WriteOut(const unsigned char* data, std::size_t count);
+    void Advance(std::size_t written);
+    void StartWriteback();
+
+    FileSystem& Files;
+    std::vector<unsigned char> Buffer;
+    std::vector<unsigned char> Batch;  // a full buffer, due BatchCount times over
+    std::size_t BatchCount = 0;
+    std::size_t BatchLimit = 1;
+    std::int64_t FilePos = 0;        // where Buffer[0] goes in the file
+    std::int64_t WritebackFrom = 0;  // the first byte written since the last start
+    bool CanStartWriteback = true;
+    // A failed start of writeback since the last Sync: the data of that range
+    // may be lost, so the Sync fails with it even where fdatasync succeeds.
+    int WritebackError = 0;
+};
+
+}  // namespace blanqor

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "desktop_api/windows.h"
+
+namespace blanqor {
+
+class TDialog;
+
+// The desktop services the program asks for: message boxes, beeps, modal
+// dialogs, the system menu, drop registration and the default handling of
+// window messages. The desktop layer implements it; tests script it.
+//
+// Every call may come from a thread other than the desktop's own (the wipe
+// runs off it); an implementation shows boxes and dialogs on its own thread
+// and returns the user's answer.
+class Shell {
+  public:
+    virtual ~Shell() = default;
+
+    // Answers IDYES or IDNO for MB_YESNO, IDOK otherwise, once the user has
+    // answered. `owner` may be NoWindow.
+    virtual int MessageBox(HWnd owner, const std::string& text, const std::string& caption,
+                           unsigned style) = 0;
+    // Plays the desktop's sound for MB_ICONQUESTION, MB_ICONASTERISK or
+    // MB_ICONHAND.
+    virtual void MessageBeep(unsigned type) = 0;
+    // Runs the dialog modally from its template plus its added controls and
+    // answers the id it was ended with; IDCANCEL when it cannot be shown.
+    virtual int ExecDialog(TDialog& dialog) = 0;
+    virtual void DragAcceptFiles(HWnd window, bool accept) = 0;
+    virtual HMenu GetSystemMenu(HWnd window, bool revert) = 0;
+    virtual void AppendMenu(HMenu menu, unsigned flags, unsigned id, const std::string& text) = 0;
+    // What a window does with a message it leaves to the system (SC_MOVE,
+    // SC_CLOSE …).
+    virtual void DefWindowProc(HWnd window, const TMessage& message) = 0;
+};
+
+}  // namespace blanqor

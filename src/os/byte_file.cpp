@@ -1,0 +1,98 @@
+#include "os/byte_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+#include "os/posix_file_system.h"
+
+namespace blanqor {
+namespace {
+
+constexpr int kTempNameTries = 100;
+
+// The mode and owner an existing file hands on to its replacement; nullopt
+// when there is none. The check is the one the wipe makes before writing.
+int ExistingFile(const std::string& name, std::optional<struct stat>& existing) {
+    int fd = -1;
+    PosixFileSystem files;
+    const int err = files.OpenForWrite(name, fd);
+    if (err == ENOENT) return 0;
+    if (err != 0) return err;
+    struct stat st {};
+    const int statErr = ::fstat(fd, &st) == 0 ? 0 : errno;
+    ::close(fd);
+    if (statErr == 0) existing = st;
+    return statErr;
+}
+
+// Creates a fresh file named `name` plus a random suffix, with the mode a
+// plain create would give it (the umask applies).
+int CreateBeside(const std::string& name, std::string& tempName, int& fd) {
+    std::random_device random;
+    for (int i = 0; i < kTempNameTries; ++i) {
+        tempName = name + "." + std::to_string(random() % 1000000);
+        fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// Gives the new file the old one's owner (where the caller may) and mode.
+int TakeOver(int fd, const struct stat& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) return errno;
+    return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+int WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
+        done += static_cast<std::size_t>(n);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::optional<std::string> TByteFile::ReadExactly(std::size_t size) const {
+    const int fd = ::open(Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::string bytes(size, '\0');
+    const bool sound = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                       st.st_size == static_cast<off_t>(size) &&
+                       ::pread(fd, bytes.data(), size, 0) == static_cast<ssize_t>(size);
+    ::close(fd);
+    if (!sound) return std::nullopt;
+    return bytes;
+}
+
+FileFailure TByteFile::Replace(const std::string& bytes) const {
+    std::optional<struct stat> existing;
+    if (int err = ExistingFile(Name, existing)) return {err, FileStep::Create};
+    std::string tempName;
+    int fd = -1;
+    if (int err = CreateBeside(Name, tempName, fd)) return {err, FileStep::Create};
+    FileFailure failure;
+    if (int err = existing ? TakeOver(fd, *existing) : 0) {
+        failure = {err, FileStep::Create};
+    } else if (int writeErr = WriteAll(fd, bytes)) {
+        failure = {writeErr, FileStep::Write};
+    }
+    if (::close(fd) != 0 && failure.Err == 0) failure = {errno, FileStep::Close};
+    if (failure.Err == 0 && ::rename(tempName.c_str(), Name.c_str()) != 0) {
+        failure = {errno, FileStep::Close};
+    }
+    if (failure.Err != 0) ::unlink(tempName.c_str());
+    return failure;
+}
+
+}  // namespace blanqor

@@ -1,0 +1,104 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace blanqor::test {
+namespace {
+
+struct Arguments {
+    const char* Case;
+    std::vector<std::string> Given;
+    std::vector<std::string> Files;  // relative to the start directory when not absolute
+};
+void PrintTo(const Arguments& row, std::ostream* out) {
+    *out << row.Case;
+}
+
+class CommandLineFiles : public ::testing::TestWithParam<Arguments> {};
+
+TEST_P(CommandLineFiles, AreTheArgumentBytesMadeAbsoluteAgainstTheStartDirectory) {
+    TempDir dir;
+    std::vector<std::string> given = {"blanqor"};
+    given.insert(given.end(), GetParam().Given.begin(), GetParam().Given.end());
+    std::vector<char*> argv;
+    for (std::string& argument : given) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> expected;
+    for (const std::string& file : GetParam().Files) {
+        expected.push_back(file.starts_with("/") ? file : dir / file);
+    }
+    EXPECT_EQ(FilesFromCommandLine(static_cast<int>(given.size()), argv.data()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineFiles,
+    ::testing::Values(
+        Arguments{"None", {}, {}},
+        Arguments{"AbsoluteAndRelative", {"/srv/a.doc", "b.doc"}, {"/srv/a.doc", "b.doc"}},
+        Arguments{"NotNormalised", {"../up/./x", "link/"}, {"../up/./x", "link/"}},
+        Arguments{"BytesKept",
+                  {"two\nlines", "\xff\xfe", "sp ace"},
+                  {"two\nlines", "\xff\xfe", "sp ace"}},
+        Arguments{"DashIsAFile", {"-"}, {"-"}},
+        Arguments{"DoubleDashEndsOptions", {"--", "--help", "-v", "--"}, {"--help", "-v", "--"}}),
+    [](const auto& row) { return std::string(row.param.Case); });
+
+struct Start {
+    const char* Case;
+    QStringList Options;
+    int ExitCode;
+    std::string Says;
+};
+void PrintTo(const Start& row, std::ostream* out) {
+    *out << row.Case;
+}
+
+class StartWithOptions : public ::testing::TestWithParam<Start> {};
+
+// The real program, given an option and a file: it answers at once and the
+// file is never touched, whatever the option.
+TEST_P(StartWithOptions, AnswersWithoutTouchingTheFile) {
+    TempDir dir;
+    WriteFile(dir / "keep.txt", "precious");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const std::string run = dir / "run";
+    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(run));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess start;
+    start.setProcessEnvironment(environment);
+    start.start(BLANQOR_PROGRAM, GetParam().Options + QStringList{"keep.txt"});
+    ASSERT_TRUE(start.waitForFinished(60000));
+    const std::string said =
+        (start.readAllStandardOutput() + start.readAllStandardError()).toStdString();
+
+    EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(start.exitCode(), GetParam().ExitCode) << said;
+    EXPECT_NE(said.find(GetParam().Says), std::string::npos) << said;
+    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"keep.txt", "run"}));
+    // Answered before it looked for a running Blanqor.
+    EXPECT_EQ(ListDir(run), std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(dir / "keep.txt"), "precious");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, StartWithOptions,
+    ::testing::Values(
+        Start{"Help", {"--help"}, 0, "Usage: "},
+        Start{"ShortHelp", {"-h"}, 0, "Arguments:\n  files "},
+        Start{"Version", {"--version"}, 0, "blanqor " BLANQOR_VERSION "\n"},
+        Start{"UnknownLongOption", {"--frobnicate"}, 1, "Unknown option 'frobnicate'."},
+        Start{"UnknownShortOption", {"-f"}, 1, "Unknown option 'f'."},
+        Start{"QtsOwnOption", {"-platform", "offscreen"}, 1, "Unknown option 'platform'."}),
+    [](const auto& row) { return std::string(row.param.Case); });
+
+}  // namespace
+}  // namespace blanqor::test

@@ -1,0 +1,173 @@
+#include "app/desktop_start.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/win_const.h"
+#include "app/command_line.h"
+#include "modal_answerer.h"
+#include "os/posix_file_system.h"
+#include "support/temp_dir.h"
+
+namespace blanqor::test {
+namespace {
+
+// Answers the confirmation of each file in turn with `answers` (IDYES, IDNO
+// or id_YesAll) and notes the question it asked.
+void AnswerConfirmations(ModalAnswerer& answerer, std::vector<std::string>& asked,
+                         std::vector<int> answers) {
+    for (int answer : answers) {
+        answerer.Dialog("DIALOG_1", [&asked, answer](DesktopDialog& dialog) {
+            asked.push_back(dialog.GetItemText(id_Name));
+            QTest::mouseClick(static_cast<QAbstractButton*>(dialog.Control(answer)),
+                              Qt::LeftButton);
+        });
+    }
+}
+
+// A runtime directory of this test's own, so that no test talks to a
+// Blanqor that runs for real.
+class RuntimeDir {
+  public:
+    explicit RuntimeDir(const TempDir& dir) : m_path(dir / "run") { ::mkdir(m_path.c_str(), 0700); }
+    const std::string& Path() const { return m_path; }
+    std::string Socket() const { return m_path + "/blanqor.socket"; }
+
+  private:
+    std::string m_path;
+};
+
+// The desktop program of this process, started as the one instance with the
+// files of `arguments`, the way the program's entry does it.
+class DesktopStartTest : public ::testing::Test {
+  protected:
+    void Start(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "blanqor");
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> paths =
+            FilesFromCommandLine(static_cast<int>(arguments.size()), argv.data());
+        ASSERT_EQ(instance.Start(paths), SingleInstance::Role::Serving);
+        StartDesktop(desktop, instance, std::move(paths));
+    }
+
+    // Starts the real program again, as a file manager would, with `arguments`.
+    void StartAgain(QProcess& start, const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(run.Path()));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        start.setProcessEnvironment(environment);
+        start.setWorkingDirectory(QString::fromStdString(dir.Path()));
+        start.setProcessChannelMode(QProcess::ForwardedChannels);
+        start.start(BLANQOR_PROGRAM, arguments);
+    }
+
+    static void ExpectEndedWithSuccess(QProcess& start) {
+        QTRY_COMPARE_WITH_TIMEOUT(start.state(), QProcess::NotRunning, 20000);
+        EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(start.exitCode(), 0);
+    }
+
+    // Waits until the questions are answered and the drop is through.
+    void WaitUntilWiped() {
+        QTRY_VERIFY_WITH_TIMEOUT(answerer.Done(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!idle.isEmpty(), 20000);
+    }
+
+    TempDir dir;
+    RuntimeDir run{dir};
+    SingleInstance instance{run.Path()};
+    PosixFileSystem files;
+    DesktopApp desktop{files};
+    QSignalSpy idle{&desktop, &DesktopApp::Idle};
+    ModalAnswerer answerer;
+    std::vector<std::string> asked;
+};
+
+TEST_F(DesktopStartTest, FilesOfTheCommandLineAreAskedAboutOneByOneLikeOneDrop) {
+    WriteFile(dir / "first.txt", "first");
+    WriteFile(dir / "second.txt", "second");
+    AnswerConfirmations(answerer, asked, {IDYES, IDNO});
+    Start({"first.txt", "second.txt"});
+    WaitUntilWiped();
+
+    EXPECT_EQ(asked, (std::vector<std::string>{"first.txt ?", "second.txt ?"}));
+    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"run", "second.txt"}));
+    EXPECT_EQ(ReadFile(dir / "second.txt"), "second");
+}
+
+TEST_F(DesktopStartTest, SecondStartHandsItsFileToTheRunningWindowAndEnds) {
+    WriteFile(dir / "later.txt", "later");
+    Start({});
+    desktop.Window().hide();
+
+    QProcess second;
+    bool endedBeforeTheAnswer = false;
+    bool iconShownWhenAsked = false;
+    answerer.Dialog("DIALOG_1", [&](DesktopDialog& dialog) {
+        iconShownWhenAsked = desktop.Window().isVisible();
+        // It only hands the file over; it does not wait for the wipe.
+        second.waitForFinished(20000);
+        endedBeforeTheAnswer = second.state() == QProcess::NotRunning;
+        asked.push_back(dialog.GetItemText(id_Name));
+        QTest::mouseClick(static_cast<QAbstractButton*>(dialog.Control(IDYES)), Qt::LeftButton);
+    });
+    StartAgain(second, {"later.txt"});
+    WaitUntilWiped();
+
+    EXPECT_TRUE(endedBeforeTheAnswer);
+    EXPECT_TRUE(iconShownWhenAsked);
+    ExpectEndedWithSuccess(second);
+    EXPECT_EQ(asked, std::vector<std::string>{"later.txt ?"});
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"run"});
+}
+
+TEST_F(DesktopStartTest, SecondStartWithoutFilesBringsTheIconBack) {
+    Start({});
+    desktop.Window().hide();
+
+    QProcess second;
+    StartAgain(second, {});
+    ExpectEndedWithSuccess(second);
+    QTRY_VERIFY(desktop.Window().isVisible());
+}
+
+// What a Blanqor that crashed leaves behind: a socket that nobody listens on.
+void LeaveStaleSocket(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+TEST_F(DesktopStartTest, StaleSocketOfACrashedInstanceIsTakenOver) {
+    LeaveStaleSocket(run.Socket());
+    WriteFile(dir / "after_crash.txt", "x");
+    Start({});
+
+    QProcess second;
+    AnswerConfirmations(answerer, asked, {IDYES});
+    StartAgain(second, {"after_crash.txt"});
+    WaitUntilWiped();
+    ExpectEndedWithSuccess(second);
+    EXPECT_EQ(asked, std::vector<std::string>{"after_crash.txt ?"});
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"run"});
+}
+
+}  // namespace
+}  // namespace blanqor::test

@@ -1,0 +1,72 @@
+#include "app/instance_message.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace blanqor {
+namespace {
+
+using Files = std::vector<std::string>;
+
+class HandOverRoundTrip : public ::testing::TestWithParam<Files> {};
+
+TEST_P(HandOverRoundTrip, DecodesToTheSameBytesAndIsIncompleteUntilTheLastByte) {
+    const std::string message = EncodeHandOver(GetParam());
+    for (std::size_t size = 0; size < message.size(); ++size) {
+        EXPECT_EQ(DecodeHandOver(std::string_view(message).substr(0, size)).Status,
+                  DecodedHandOver::Incomplete)
+            << "prefix of " << size << " bytes";
+    }
+    const DecodedHandOver decoded = DecodeHandOver(message);
+    EXPECT_EQ(decoded.Status, DecodedHandOver::Complete);
+    EXPECT_EQ(decoded.Files, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, HandOverRoundTrip,
+                         ::testing::Values(Files{}, Files{"/home/ann/report.doc"},
+                                           Files{"/tmp/two\nlines", "/tmp/\xff\xfe not UTF-8",
+                                                 "/tmp/tab\there"},
+                                           Files{"/" + std::string(70000, 'x')}));
+
+struct BadMessage {
+    const char* Case;
+    std::string Bytes;
+};
+void PrintTo(const BadMessage& row, std::ostream* out) {
+    *out << row.Case;
+}
+
+std::string Number(std::uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+            static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+class HandOverRefused : public ::testing::TestWithParam<BadMessage> {};
+
+TEST_P(HandOverRefused, IsInvalidAndCarriesNoFiles) {
+    const DecodedHandOver decoded = DecodeHandOver(GetParam().Bytes);
+    EXPECT_EQ(decoded.Status, DecodedHandOver::Invalid);
+    EXPECT_TRUE(decoded.Files.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, HandOverRefused,
+    ::testing::Values(BadMessage{"OtherMagic", "HTTP"}, BadMessage{"WrongFirstByte", "X"},
+                      BadMessage{"RelativePath", "BLQ1" + Number(1) + Number(5) + "a.txt"},
+                      BadMessage{"EmptyPath", "BLQ1" + Number(1) + Number(0)},
+                      BadMessage{"NulInPath",
+                                 "BLQ1" + Number(1) + Number(3) + std::string("/a\0", 3)},
+                      BadMessage{"BytesAfterTheMessage", "BLQ1" + Number(0) + "x"},
+                      BadMessage{"CountBeyondTheLimit", "BLQ1" + Number(0xFFFFFFFF)},
+                      BadMessage{"LengthBeyondTheLimit", "BLQ1" + Number(1) + Number(0xFFFFFFF0)}),
+    [](const auto& row) { return std::string(row.param.Case); });
+
+TEST(HandOver, MessageBeyondTheLimitIsInvalid) {
+    const std::string message = EncodeHandOver(Files{"/" + std::string(MaxHandOverBytes, 'x')});
+    EXPECT_EQ(DecodeHandOver(message).Status, DecodedHandOver::Invalid);
+}
+
+}  // namespace
+}  // namespace blanqor

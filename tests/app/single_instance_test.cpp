@@ -1,0 +1,120 @@
+#include "app/single_instance.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/instance_message.h"
+#include "support/temp_dir.h"
+
+namespace blanqor::test {
+namespace {
+
+struct RuntimeCase {
+    const char* Case;
+    std::optional<mode_t> Mode;  // of $XDG_RUNTIME_DIR; unset when none
+    bool Relative;
+    bool Used;  // whether it is the answer, rather than the /tmp fallback
+};
+void PrintTo(const RuntimeCase& row, std::ostream* out) {
+    *out << row.Case;
+}
+
+class RuntimeDirectory : public ::testing::TestWithParam<RuntimeCase> {
+  protected:
+    ~RuntimeDirectory() override {
+        if (m_saved) {
+            setenv("XDG_RUNTIME_DIR", m_saved->c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+
+    std::optional<std::string> m_saved = [] {
+        const char* value = std::getenv("XDG_RUNTIME_DIR");
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }();
+};
+
+TEST_P(RuntimeDirectory, IsTheUsersOwnOrAPrivateOneUnderTmp) {
+    TempDir dir;
+    const std::string runtime = dir / "run";
+    unsetenv("XDG_RUNTIME_DIR");
+    if (GetParam().Mode) {
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(runtime.c_str(), *GetParam().Mode), 0);
+        setenv("XDG_RUNTIME_DIR", GetParam().Relative ? "run" : runtime.c_str(), 1);
+    }
+    const std::string fallback = "/tmp/blanqor-" + std::to_string(geteuid());
+
+    const std::string chosen = PrivateRuntimeDirectory();
+    EXPECT_EQ(chosen, GetParam().Used ? runtime : fallback);
+    struct stat status {};
+    ASSERT_EQ(lstat(chosen.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_EQ(status.st_uid, geteuid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RuntimeDirectory,
+                         ::testing::Values(RuntimeCase{"Private", 0700, false, true},
+                                           RuntimeCase{"OpenToOthers", 0755, false, false},
+                                           RuntimeCase{"Relative", 0700, true, false},
+                                           RuntimeCase{"Unset", std::nullopt, false, false}),
+                         [](const auto& row) { return std::string(row.param.Case); });
+
+// Connects to `socket` as another user, hands over `file` and says what the
+// running instance answered.
+std::string HandOverAsNobody(const std::string& socket, const std::string& file) {
+    return RunAsUser([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            return std::string("cannot connect: ") + std::strerror(errno);
+        }
+        const std::string message = EncodeHandOver({file});
+        if (::write(fd, message.data(), message.size()) != static_cast<ssize_t>(message.size())) {
+            return std::string("cannot write");
+        }
+        char answer = 0;
+        const ssize_t n = ::read(fd, &answer, 1);
+        ::close(fd);
+        return std::string(n == 1 && answer == HandOverAccepted ? "accepted" : "refused");
+    });
+}
+
+TEST(SingleInstanceTest, HandOverFromAnotherUserIsRefused) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root to connect as another user";
+    TempDir dir;
+    const std::string run = dir / "run";
+    const std::string socket = run + "/blanqor.socket";
+    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+    SingleInstance instance(run);
+    int arrivals = 0;
+    instance.OnArrival = [&](const std::vector<std::string>&) { ++arrivals; };
+    ASSERT_EQ(instance.Start({}), SingleInstance::Role::Serving);
+    // Let the other user reach the socket, as a careless directory would.
+    ASSERT_EQ(chmod(run.c_str(), 0711), 0);
+    ASSERT_EQ(chmod(socket.c_str(), 0777), 0);
+
+    auto answer = std::async(std::launch::async, HandOverAsNobody, socket, dir / "victim.txt");
+    QTRY_VERIFY(answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+    EXPECT_EQ(answer.get(), "refused");
+    EXPECT_EQ(arrivals, 0);
+}
+
+}  // namespace
+}  // namespace blanqor::test
