@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark in its smallest size: it must finish, leave nothing behind
 // and print both tables whole. Its figures are not judged here.
 #include <gtest/gtest.h>

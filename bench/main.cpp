@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the program's wipe against shred and a plain dd write on one
 // filesystem, and prints the figures as Markdown tables.
 //

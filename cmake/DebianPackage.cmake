@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package of the desktop program. After a build, `cpack` in the
 # build directory writes blanqor_<version>_<arch>.deb with what
 # `cmake --install` puts under /usr.

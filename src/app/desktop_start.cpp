@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/desktop_start.h"
 
 #include "app/bring_to_front.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/wipe_worker.h"
 
 #include "desktop_api/drop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three lasting settings and their file: Secure Wipe, No Beep and the
 // buffer size in kilobytes, one byte each.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: renders the program's SVG icon into one square PNG, so that the
 // installed icon theme sizes come from the same drawing the window shows.
 //

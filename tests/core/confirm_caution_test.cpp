@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The caution under the question of the confirmation dialog, for files on
 // filesystems mounted for the test.
 #include <unistd.h>

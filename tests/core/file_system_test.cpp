@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file services refuse what must not be written and never act on a name
 // that no longer leads to the file they were given.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's own logic: its creation, system menu, About box and the
 // question before closing.
 #include "core/win_const.h"

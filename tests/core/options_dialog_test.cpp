@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options dialog as the user drives it: what it opens with, the range
 // check of the buffer size, and what OK, Save and Escape leave behind.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: what a start makes of its bytes, what Save writes, and
 // that a failed save tells the user, keeps the old file and keeps running.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a file lives and what the user is told about it: the caution texts
 // for every kind of finding, and the findings on real filesystems mounted
 // for the test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error-reporting stream: which box each failure brings, with which code.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which lines of a drop's text/uri-list name local files, and the bytes of
 // their names.
 #include "core/uri_list.h"

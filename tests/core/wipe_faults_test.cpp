@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the wipe does when the file refuses to be written: the boxes in order,
 // the retries, and whether the file is erased or kept under its own name.
 #include <signal.h>

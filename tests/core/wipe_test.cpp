@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wiping dropped files end to end on real files: the bytes left behind, the
 // names in the directory, the questions asked and the beeps.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Large files are handed to the disk while a pass goes on; a failure to do so
 // fails the pass's sync, and where the system cannot do it the sync alone
 // does the work.

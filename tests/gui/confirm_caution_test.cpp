@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The caution line of the real confirmation dialog, for files on filesystems
 // mounted for the test: where it is shown, that it fits, and that the dialog
 // is unchanged where no caution applies.

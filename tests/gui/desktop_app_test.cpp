@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program on the desktop, end to end: real files dropped on the real
 // window, the real dialogs and boxes answered, the files on disk checked.
 #include "app/desktop_app.h"

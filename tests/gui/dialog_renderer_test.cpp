@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs and boxes as the desktop shows them: layout from the templates,
 // keyboard, close box, results, and the ending of everything open.
 #include <gtest/gtest.h>

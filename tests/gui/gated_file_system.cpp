@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gated_file_system.h"
 
 namespace blanqor::test {

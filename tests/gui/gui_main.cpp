@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GUI tests run real widgets in one application object, headless unless
 // told otherwise.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real options dialog on the desktop, opened from the icon's system menu:
 // what it shows, the range check with the real box, and what OK, Save and
 // Escape leave in the running program and in BLANQOR.OPT.

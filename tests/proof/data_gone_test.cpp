@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The old content is gone from the storage itself: a file full of a marker is
 // wiped on a loop-mounted filesystem, the filesystem is unmounted, and the raw
 // image is searched for the marker. On filesystems that overwrite in place

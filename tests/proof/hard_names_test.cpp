@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names that break naive code: a line break, a leading dash, bytes that are
 // not UTF-8, terminal control sequences, the longest name and a path of more
 // than 4,000 bytes. Each is wiped, and the question shows it escaped where it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names that lead to something other than a regular file the user may wipe.
 // Each is refused with the stream's box, nothing anywhere is changed, the
 // wipe does not hang, and strace shows that nothing was opened for writing,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Someone swaps the name being wiped, or its directory, at the last moment:
 // the driver is stopped by strace right after it checked the name and before
 // it renames or erases, the swap is made, and the driver continues. No file

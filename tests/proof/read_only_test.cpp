@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Root ignores file permissions, so "read-only" is made four ways that hold
 // even for root: an immutable file, a read-only bind mount, a driver dropped
 // to nobody, and a driver without CAP_DAC_OVERRIDE. Each gives the stream's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File sizes at and around the block of 1 KiB, a large file and sparse ones,
 // wiped in three passes with the driver stopped after each pass's fdatasync:
 // at every stop the file holds exactly that pass's pattern over n div 1024

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drops files on the real main window with the real file services, in a
 // process of its own, so that a test can run a wipe under strace, stop it,
 // limit it or drop its privileges. The user's answers come from the command

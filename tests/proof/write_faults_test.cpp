@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes that fail on the real kernel: a full tmpfs, errors injected by
 // strace into write, fdatasync and close, and a file-size limit. Each row
 // gives the boxes the user must see, in order, and whether the file was
