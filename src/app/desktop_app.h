@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/termination_signals.h"
+#include "app/wipe_worker.h"
 #include "core/wipe_application.h"
 #include "core/wipe_wnd.h"
 #include "gui/icon_window.h"
 #include "gui/qt_shell.h"
-#include "app/termination_signals.h"
-#include "app/wipe_worker.h"
 
 class QSessionManager;
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "os/file_system.h"
 #include "desktop_api/window.h"
+#include "os/file_system.h"
 
 namespace blanqor {
 

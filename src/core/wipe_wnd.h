@@ -10,9 +10,9 @@
 
 #include "core/wipe_progress.h"
 #include "core/wstreams.h"
+#include "desktop_api/window.h"
 #include "os/byte_file.h"
 #include "os/file_system.h"
-#include "desktop_api/window.h"
 
 namespace blanqor {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/dialog_controls.h"
 #include "desktop_api/dialog.h"
+#include "gui/dialog_controls.h"
 
 namespace blanqor {
 

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <array>
 
-#include "gui/pictures.h"
 #include "desktop_api/windows.h"
+#include "gui/pictures.h"
 
 namespace blanqor {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "gui/event_sounds.h"
 #include "desktop_api/shell.h"
+#include "gui/event_sounds.h"
 
 class QDialog;
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/win_const.h"
 #include "app/command_line.h"
+#include "core/win_const.h"
 #include "modal_answerer.h"
 #include "os/posix_file_system.h"
 #include "support/temp_dir.h"

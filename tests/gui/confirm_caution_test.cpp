@@ -9,9 +9,9 @@
 #include <QTest>
 #include <memory>
 
+#include "app/desktop_app.h"
 #include "core/win_const.h"
 #include "gated_file_system.h"
-#include "app/desktop_app.h"
 #include "gui/dialog_units.h"
 #include "modal_answerer.h"
 #include "support/loop_mount.h"

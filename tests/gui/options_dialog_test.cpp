@@ -13,9 +13,9 @@
 #include <csignal>
 #include <memory>
 
+#include "app/desktop_app.h"
 #include "core/option_dlg.h"
 #include "core/win_const.h"
-#include "app/desktop_app.h"
 #include "modal_answerer.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"

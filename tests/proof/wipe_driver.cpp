@@ -29,9 +29,9 @@
 
 #include "core/win_const.h"
 #include "core/wipe_wnd.h"
-#include "event_line.h"
 #include "desktop_api/dialog.h"
 #include "desktop_api/drop.h"
+#include "event_line.h"
 #include "os/posix_file_system.h"
 
 namespace blanqor::test {
