@@ -8,20 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "support/row_name.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {
 namespace {
 
 struct Arguments {
-    const char* Case;
+    const char* Name;
     std::vector<std::string> Given;
     std::vector<std::string> Files;  // relative to the start directory when not absolute
 };
-void PrintTo(const Arguments& row, std::ostream* out) {
-    *out << row.Case;
-}
-
 class CommandLineFiles : public ::testing::TestWithParam<Arguments> {};
 
 TEST_P(CommandLineFiles, AreTheArgumentBytesMadeAbsoluteAgainstTheStartDirectory) {
@@ -50,18 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"two\nlines", "\xff\xfe", "sp ace"}},
         Arguments{"DashIsAFile", {"-"}, {"-"}},
         Arguments{"DoubleDashEndsOptions", {"--", "--help", "-v", "--"}, {"--help", "-v", "--"}}),
-    [](const auto& row) { return std::string(row.param.Case); });
+    RowName());
 
 struct Start {
-    const char* Case;
+    const char* Name;
     QStringList Options;
     int ExitCode;
     std::string Says;
 };
-void PrintTo(const Start& row, std::ostream* out) {
-    *out << row.Case;
-}
-
 class StartWithOptions : public ::testing::TestWithParam<Start> {};
 
 // The real program, given an option and a file: it answers at once and the
@@ -99,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         Start{"UnknownLongOption", {"--frobnicate"}, 1, "Unknown option 'frobnicate'."},
         Start{"UnknownShortOption", {"-f"}, 1, "Unknown option 'f'."},
         Start{"QtsOwnOption", {"-platform", "offscreen"}, 1, "Unknown option 'platform'."}),
-    [](const auto& row) { return std::string(row.param.Case); });
+    RowName());
 
 }  // namespace
 }  // namespace blanqor::test

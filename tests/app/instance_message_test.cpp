@@ -6,15 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "support/row_name.h"
+
 namespace blanqor {
 namespace {
 
-using Files = std::vector<std::string>;
+struct Files {
+    const char* Name;
+    std::vector<std::string> Paths;
+};
 
 class HandOverRoundTrip : public ::testing::TestWithParam<Files> {};
 
 TEST_P(HandOverRoundTrip, DecodesToTheSameBytesAndIsIncompleteUntilTheLastByte) {
-    const std::string message = EncodeHandOver(GetParam());
+    const std::string message = EncodeHandOver(GetParam().Paths);
     for (std::size_t size = 0; size < message.size(); ++size) {
         EXPECT_EQ(DecodeHandOver(std::string_view(message).substr(0, size)).Status,
                   DecodedHandOver::Incomplete)
@@ -22,23 +27,21 @@ TEST_P(HandOverRoundTrip, DecodesToTheSameBytesAndIsIncompleteUntilTheLastByte) 
     }
     const DecodedHandOver decoded = DecodeHandOver(message);
     EXPECT_EQ(decoded.Status, DecodedHandOver::Complete);
-    EXPECT_EQ(decoded.Files, GetParam());
+    EXPECT_EQ(decoded.Files, GetParam().Paths);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, HandOverRoundTrip,
-                         ::testing::Values(Files{}, Files{"/home/ann/report.doc"},
-                                           Files{"/tmp/two\nlines", "/tmp/\xff\xfe not UTF-8",
-                                                 "/tmp/tab\there"},
-                                           Files{"/" + std::string(70000, 'x')}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, HandOverRoundTrip,
+    ::testing::Values(Files{"None", {}}, Files{"One", {"/home/ann/report.doc"}},
+                      Files{"ControlAndNonUtf8Bytes",
+                            {"/tmp/two\nlines", "/tmp/\xff\xfe not UTF-8", "/tmp/tab\there"}},
+                      Files{"LongerThanAPage", {"/" + std::string(70000, 'x')}}),
+    test::RowName());
 
 struct BadMessage {
-    const char* Case;
+    const char* Name;
     std::string Bytes;
 };
-void PrintTo(const BadMessage& row, std::ostream* out) {
-    *out << row.Case;
-}
-
 std::string Number(std::uint32_t value) {
     return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
             static_cast<char>(value >> 8), static_cast<char>(value)};
@@ -62,10 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadMessage{"BytesAfterTheMessage", "BLQ1" + Number(0) + "x"},
                       BadMessage{"CountBeyondTheLimit", "BLQ1" + Number(0xFFFFFFFF)},
                       BadMessage{"LengthBeyondTheLimit", "BLQ1" + Number(1) + Number(0xFFFFFFF0)}),
-    [](const auto& row) { return std::string(row.param.Case); });
+    test::RowName());
 
 TEST(HandOver, MessageBeyondTheLimitIsInvalid) {
-    const std::string message = EncodeHandOver(Files{"/" + std::string(MaxHandOverBytes, 'x')});
+    const std::string message =
+        EncodeHandOver(std::vector<std::string>{"/" + std::string(MaxHandOverBytes, 'x')});
     EXPECT_EQ(DecodeHandOver(message).Status, DecodedHandOver::Invalid);
 }
 

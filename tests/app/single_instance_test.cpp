@@ -17,21 +17,18 @@
 #include <vector>
 
 #include "app/instance_message.h"
+#include "support/row_name.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {
 namespace {
 
 struct RuntimeCase {
-    const char* Case;
+    const char* Name;
     std::optional<mode_t> Mode;  // of $XDG_RUNTIME_DIR; unset when none
     bool Relative;
     bool Used;  // whether it is the answer, rather than the /tmp fallback
 };
-void PrintTo(const RuntimeCase& row, std::ostream* out) {
-    *out << row.Case;
-}
-
 class RuntimeDirectory : public ::testing::TestWithParam<RuntimeCase> {
   protected:
     ~RuntimeDirectory() override {
@@ -73,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RuntimeDirectory,
                                            RuntimeCase{"OpenToOthers", 0755, false, false},
                                            RuntimeCase{"Relative", 0700, true, false},
                                            RuntimeCase{"Unset", std::nullopt, false, false}),
-                         [](const auto& row) { return std::string(row.param.Case); });
+                         RowName());
 
 // Connects to `socket` as another user, hands over `file` and says what the
 // running instance answered.

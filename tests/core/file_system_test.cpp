@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "os/posix_file_system.h"
+#include "support/row_name.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {
@@ -22,10 +23,6 @@ struct RefusedCase {
     std::string (*Prepare)(const TempDir&);
     int Errno;
 };
-
-void PrintTo(const RefusedCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 class RefusedOpen : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -76,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ProcFile",
                     [](const TempDir&) { return std::string("/proc/sys/kernel/hostname"); },
                     EACCES}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 TEST(RefusedOpen, FifoWithAReaderIsNotOpened) {
     TempDir dir;

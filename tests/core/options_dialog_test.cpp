@@ -5,6 +5,7 @@
 
 #include "core/option_dlg.h"
 #include "core/win_const.h"
+#include "support/row_name.h"
 #include "support/wipe_fixture.h"
 
 namespace blanqor::test {
@@ -72,10 +73,6 @@ struct RefusedCase {
     int Button;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
 class OptionsRefused : public OptionsDialog, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(OptionsRefused, ShowsTheRangeBoxAndStaysOpenWithNothingChanged) {
@@ -110,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OptionsRefused,
                                            RefusedCase{"SixtyFourSave", "64", id_Save},
                                            RefusedCase{"EmptyOk", "", IDOK},
                                            RefusedCase{"PlusOnlySave", "+", id_Save},
-                                           RefusedCase{"PlusAfterDigitOk", "5+", IDOK}));
+                                           RefusedCase{"PlusAfterDigitOk", "5+", IDOK}),
+                         RowName());
 
 TEST_F(OptionsDialog, OkAppliesForThisRunAndLeavesTheFileAlone) {
     WriteFile(dir / "BLANQOR.OPT", kOldFile);
@@ -188,10 +186,6 @@ struct FocusCase {
     bool Checked;
 };
 
-void PrintTo(const FocusCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
 class OptionsFocus : public OptionsDialog, public ::testing::WithParamInterface<FocusCase> {};
 
 TEST_P(OptionsFocus, LeavingTheEditChecksItExceptForOkAndCancel) {
@@ -220,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OptionsFocus,
                                            FocusCase{"NoBeep", id_NoBeep, true},
                                            FocusCase{"Save", id_Save, true},
                                            FocusCase{"Ok", IDOK, false},
-                                           FocusCase{"Cancel", IDCANCEL, false}));
+                                           FocusCase{"Cancel", IDCANCEL, false}),
+                         RowName());
 
 TEST_F(OptionsDialog, WipeAfterOkUsesTheNewSettings) {
     shell.ScriptDialog([](ScriptedDialog& d) {

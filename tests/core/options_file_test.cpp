@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "support/row_name.h"
 #include "support/wipe_fixture.h"
 
 namespace blanqor::test {
@@ -38,10 +39,6 @@ struct LoadCase {
     const char* Settings;
 };
 
-void PrintTo(const LoadCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
 class OptionsLoad : public ::testing::TestWithParam<LoadCase> {
   protected:
     TempDir dir;
@@ -67,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"SecureSixteen", std::string("\x01\x00\x10", 3), "secure beep 16384"},
         LoadCase{"TwoIsOffAndAbove63IsDefault", std::string("\x02\x01\x40", 3), "single mute 4096"},
         LoadCase{"Largest", std::string("\x01\x01\x3F", 3), "secure mute 64512"},
-        LoadCase{"AllZero", std::string("\x00\x00\x00", 3), "single beep 0"}));
+        LoadCase{"AllZero", std::string("\x00\x00\x00", 3), "single beep 0"}),
+    RowName());
 
 TEST_F(OptionsLoad, FifoOrDirectoryOfThatNameGivesTheDefaultsWithoutBlocking) {
     ASSERT_EQ(::mkfifo((dir / "BLANQOR.OPT").c_str(), 0600), 0);

@@ -17,6 +17,7 @@
 
 #include "os/posix_file_system.h"
 #include "support/loop_mount.h"
+#include "support/row_name.h"
 #include "support/temp_dir.h"
 
 namespace blanqor {
@@ -41,10 +42,6 @@ struct TextCase {
     StorageFindings Findings;
     std::vector<std::string> Lines;
 };
-
-void PrintTo(const TextCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 class CautionTexts : public ::testing::TestWithParam<TextCase> {};
 
@@ -95,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"ReasonAndLinksMakeTwoLines",
                  {.Flash = true, .OtherNames = 1},
                  {kFlash, "Caution: 1 other name shares this content; it will be wiped too."}}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 // The file to classify, made in the mount; answers its path, or nothing
 // where the machine does not allow to make it.
@@ -154,10 +151,6 @@ struct MountCase {
     Prepare Make;
     StorageFindings Expected;
 };
-
-void PrintTo(const MountCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 class Classification : public ::testing::TestWithParam<MountCase> {};
 
@@ -222,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {.Type = "tmpfs"},
                   PlainFile,
                   {.Filesystem = Overwrite::Memory, .FilesystemName = "tmpfs"}}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 }  // namespace
 }  // namespace test

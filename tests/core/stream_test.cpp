@@ -8,6 +8,7 @@
 #include "core/wstreams.h"
 #include "desktop_api/dos_error.h"
 #include "os/posix_file_system.h"
+#include "support/row_name.h"
 #include "support/scripted_shell.h"
 #include "support/temp_dir.h"
 
@@ -63,10 +64,6 @@ struct OpenCase {
     const char* Box;
 };
 
-void PrintTo(const OpenCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
 class StreamOpen : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(StreamOpen, FailureShowsOneBoxAfterTheStopBeep) {
@@ -115,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    return d / "f";
                                },
                                4096, stOk, nullptr}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 }  // namespace
 }  // namespace blanqor::test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/row_name.h"
+
 namespace blanqor {
 namespace {
 
@@ -42,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {"/a", "/b"}},
                       UriCase{"RelativeOrEmptyRefused", "file:a\r\nfile://\r\nfile:\r\n", {}},
                       UriCase{"OrderKept", "file:///z\r\nfile:///a\r\n", {"/z", "/a"}}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    test::RowName());
 
 }  // namespace
 }  // namespace blanqor

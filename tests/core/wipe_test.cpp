@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/win_const.h"
+#include "support/row_name.h"
 #include "support/wipe_fixture.h"
 
 namespace blanqor::test {
@@ -17,10 +18,6 @@ struct SizeCase {
     std::size_t Expected;
     char Pattern;
 };
-
-void PrintTo(const SizeCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 class WipeSizes : public WipeFixture, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -53,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"OneBlockGrowsByOne", 1024, true, 2048, '\xF6'},
                       SizeCase{"PartialBlockRoundsUp", 1500, true, 2048, '\xF6'},
                       SizeCase{"PartialBlockOnePass", 1500, false, 2048, '\xFF'}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 TEST_F(WipeFixture, PassesRunInOrderAndEachReachesTheDiskBeforeTheNext) {
     const std::string path = dir / "a";

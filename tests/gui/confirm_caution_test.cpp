@@ -15,6 +15,7 @@
 #include "gui/dialog_units.h"
 #include "modal_answerer.h"
 #include "support/loop_mount.h"
+#include "support/row_name.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {
@@ -54,10 +55,6 @@ struct CautionCase {
     LoopMountSetup Setup;
     std::string Caution;  // empty: none
 };
-
-void PrintTo(const CautionCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 // The mount is made before the program starts its threads, since a thread
 // of its own keeps a process from entering a mount namespace.
@@ -118,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A loop device counts as a spinning disk unless a test says
                       // otherwise.
                       CautionCase{"Ext4OrderedOnASpinningDisk", {.Type = "ext4"}, ""}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 }  // namespace
 }  // namespace blanqor::test

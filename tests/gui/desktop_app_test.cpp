@@ -23,6 +23,7 @@
 #include "core/win_const.h"
 #include "gated_file_system.h"
 #include "modal_answerer.h"
+#include "support/row_name.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"AllFilesAsksOnce", 3, {Answer::AllFiles}, {}},
                       DropCase{
                           "NoGoesOnWithTheNext", 2, {Answer::No, Answer::Yes}, {"file 0.doc"}}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 TEST_F(Desktop, TakesOnlyLocalFiles) {
     WriteFile(dir / "a", "secret");
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Desktop, FailingFile,
                                                        "Cannot initialize stream\nDos error n.2"},
                                            FailureCase{"Directory", "folder",
                                                        "Cannot initialize stream\nDos error n.5"}),
-                         [](const auto& row) { return std::string(row.param.Name); });
+                         RowName());
 
 TEST_F(Desktop, CloseWhileIdleShowsTheAboutBoxAndThenEnds) {
     QSignalSpy ended(app.get(), &DesktopApp::Ended);
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"RightClick", [](IconWindow& w) { QTest::mouseClick(&w, Qt::RightButton); }},
         MenuCase{"AltSpace",
                  [](IconWindow& w) { QTest::keyClick(&w, Qt::Key_Space, Qt::AltModifier); }}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 // A wipe held at its first write, with the file's original bytes all 'x'.
 // The stream hands a pass over a megabyte per write, so the file is several.

@@ -17,6 +17,7 @@
 #include "gui/dialog_units.h"
 #include "gui/qt_shell.h"
 #include "modal_answerer.h"
+#include "support/row_name.h"
 
 namespace blanqor::test {
 namespace {
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QTest::keyClick(d.focusWidget(), Qt::Key_Return);
                 },
                 IDYES}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 TEST_F(Renderer, OnlyADialogWithASystemMenuHasACloseBoxWhichCancels) {
     TConfirmDialog confirmation(shell, NoWindow, "DIALOG_1");
@@ -108,6 +109,7 @@ TEST_F(Renderer, OnlyADialogWithASystemMenuHasACloseBoxWhichCancels) {
 }
 
 struct UnitCase {
+    const char* Name;
     int Base;
     int Units;
     int Pixels;
@@ -124,9 +126,13 @@ TEST_P(DialogUnitsTest, ConvertWithRounding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderer, DialogUnitsTest,
-                         ::testing::Values(UnitCase{7, 171, 299}, UnitCase{7, 10, 18},
-                                           UnitCase{7, 2, 4}, UnitCase{6, 3, 5},
-                                           UnitCase{8, 95, 190}, UnitCase{7, 0, 0}));
+                         ::testing::Values(UnitCase{"DialogWidthRoundsDown", 7, 171, 299},
+                                           UnitCase{"HalfRoundsUp", 7, 10, 18},
+                                           UnitCase{"SmallHalfRoundsUp", 7, 2, 4},
+                                           UnitCase{"HalfOnAnEvenBaseRoundsUp", 6, 3, 5},
+                                           UnitCase{"Exact", 8, 95, 190},
+                                           UnitCase{"Zero", 7, 0, 0}),
+                         RowName());
 
 TEST_F(Renderer, TheTemplateIsLaidOutInUnitsOfItsFont) {
     const DialogUnits units = DialogUnits::Of(QFont("Arial", 10));
@@ -226,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"Exclamation", MB_OK | MB_ICONEXCLAMATION, "Value is not in the range 1 to 63.",
                 QMessageBox::Ok, IDOK, "Value is not in the range 1 to 63.", QMessageBox::Warning,
                 QMessageBox::Ok}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 // The wipe thread waits for its boxes; an ending program answers them, open
 // or not yet asked, so that the thread can finish.

@@ -18,6 +18,7 @@
 #include "core/win_const.h"
 #include "modal_answerer.h"
 #include "support/faulty_file_system.h"
+#include "support/row_name.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {
@@ -115,10 +116,6 @@ struct RefusedCase {
     int Button;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
 class RefusedOnDesktop : public OptionsOnDesktop,
                          public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -158,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedOnDesktop,
                                            RefusedCase{"ZeroSave", "0", id_Save},
                                            RefusedCase{"SixtyFourOk", "64", IDOK},
                                            RefusedCase{"SixtyFourSave", "64", id_Save},
-                                           RefusedCase{"ZeroThenACheckBox", "0", id_NoBeep}));
+                                           RefusedCase{"ZeroThenACheckBox", "0", id_NoBeep}),
+                         RowName());
 
 TEST_F(OptionsOnDesktop, SixteenWithOkIsForThisRunOnly) {
     WriteFile(dir / "BLANQOR.OPT", kOldFile);

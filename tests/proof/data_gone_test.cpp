@@ -15,6 +15,7 @@
 
 #include "proof_fixture.h"
 #include "support/loop_mount.h"
+#include "support/row_name.h"
 
 namespace blanqor::test {
 namespace {
@@ -64,10 +65,6 @@ struct DataCase {
     bool NoCow;     // the file has the "no copy-on-write" attribute (chattr +C)
 };
 
-void PrintTo(const DataCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
 class DataGone : public ::testing::TestWithParam<DataCase> {};
 
 TEST_P(DataGone, MarkerCountInTheRawImageAfterUnmount) {
@@ -115,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DataCase{"BtrfsOnePassKeepsTheOldBlocks", "btrfs", {"-q"}, 1, true},
                       DataCase{"BtrfsThreePassesKeepTheOldBlocks", "btrfs", {"-q"}, 3, true},
                       DataCase{"BtrfsNoCowFileOnePass", "btrfs", {"-q"}, 1, false, true}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 }  // namespace
 }  // namespace blanqor::test

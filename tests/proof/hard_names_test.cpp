@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "proof_fixture.h"
+#include "support/row_name.h"
 
 namespace blanqor::test {
 namespace {
@@ -19,10 +20,6 @@ struct NameCase {
     std::string Shown;  // the question's name as the user reads it
     bool Relative;      // dropped by its name alone, from the current directory
 };
-
-void PrintTo(const NameCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 class HardNames : public ProofTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -57,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         NameCase{"TerminalEscape", "a\x1B[2Jb\t.txt", "a\\x1B[2Jb\\t.txt", false},
         NameCase{"Longest255Bytes", std::string(255, 'n'), std::string(255, 'n'), false}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 // A path of more than 4,000 bytes, just short of the system's limit.
 TEST_F(HardNames, PathOfMoreThan4000Bytes) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "proof_fixture.h"
+#include "support/row_name.h"
 
 namespace blanqor::test {
 namespace {
@@ -52,10 +53,6 @@ struct HostileCase {
     // Makes the thing in `dir` and answers the path to drop.
     std::string (*Make)(const TempDir& dir);
 };
-
-void PrintTo(const HostileCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 // The lines of an strace -y log that change something: opens for writing,
 // writes other than to anonymous pipes, renames, removals, truncations.
@@ -170,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileInput,
                                            HostileCase{"FileUnderProc", MakeProcFile},
                                            HostileCase{"FileUnderSys", MakeSysFile},
                                            HostileCase{"Directory", MakeDirectory}),
-                         [](const auto& row) { return std::string(row.param.Name); });
+                         RowName());
 
 // A block device bound to an image of markers: refused, and the image holds
 // exactly what it held.

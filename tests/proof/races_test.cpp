@@ -11,6 +11,7 @@
 #include "proof_fixture.h"
 #include "stopped_run.h"
 #include "support/loop_mount.h"
+#include "support/row_name.h"
 
 namespace blanqor::test {
 namespace {
@@ -29,10 +30,6 @@ struct RaceCase {
     // then (before it checks what it renamed and moves it back).
     void (*SwapAfterRename)(const TempDir& dir);
 };
-
-void PrintTo(const RaceCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 void Must(bool done, const char* what) {
     ASSERT_TRUE(done) << "could not swap: " << what;
@@ -218,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                  DirectoryForAnotherDirectory},
         RaceCase{"DeletedNameForAnotherFileAtTheErase", Stage::Erase, false,
                  DeletedNameForAnotherFile}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 // On a filesystem without a free inode the private directory cannot be made.
 // The file (which cannot move to DELETED.XXX on another filesystem) must then

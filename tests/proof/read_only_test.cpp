@@ -20,6 +20,7 @@
 
 #include "proof_fixture.h"
 #include "support/loop_mount.h"
+#include "support/row_name.h"
 
 namespace blanqor::test {
 namespace {
@@ -58,10 +59,6 @@ struct ReadOnlyCase {
     // Makes `path` read-only for the driver; answers why it cannot, if so.
     std::string (*Prepare)(const std::string& path, DriverOptions& options);
 };
-
-void PrintTo(const ReadOnlyCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 std::string Immutable(const std::string& path, DriverOptions&) {
     if (const int err = SetImmutable(path, true)) {
@@ -121,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ReadOnly,
                                            ReadOnlyCase{"ReadOnlyBindMount", ReadOnlyBindMount},
                                            ReadOnlyCase{"DroppedToNobody", Nobody},
                                            ReadOnlyCase{"WithoutDacOverride", WithoutDacOverride}),
-                         [](const auto& row) { return std::string(row.param.Name); });
+                         RowName());
 
 // The settings as a one-pass run with a 4 KB buffer saves them: 00 00 04.
 const std::string kOldSettings = {'\x01', '\x00', '\x08'};
@@ -130,10 +127,6 @@ struct SaveCase {
     const char* Name;
     std::string Box;
 };
-
-void PrintTo(const SaveCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 class SettingsSave : public ProofTest, public ::testing::WithParamInterface<SaveCase> {
   protected:
@@ -197,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SaveCase{"ReadOnlySettingsFile", "Runtime error 005 at 0001:0001."},
                       SaveCase{"FullFilesystem", "Runtime error 101 at 0001:0002."},
                       SaveCase{"UnwritableDirectory", "Runtime error 005 at 0001:0001."}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 }  // namespace
 }  // namespace blanqor::test

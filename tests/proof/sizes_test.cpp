@@ -10,6 +10,7 @@
 
 #include "proof_fixture.h"
 #include "stopped_run.h"
+#include "support/row_name.h"
 
 namespace blanqor::test {
 namespace {
@@ -22,10 +23,6 @@ struct SizeCase {
     std::size_t Size;
     std::size_t Hole;  // bytes of hole at the start; the rest is data
 };
-
-void PrintTo(const SizeCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 class SizesAndPasses : public ProofTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -85,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"OneMebibytePlusOne", (1 << 20) + 1, 0},
                       SizeCase{"SparseWithDataAtTheEnd", (1 << 20) + 100, 1 << 20},
                       SizeCase{"SparseAllHole", 64 * 1024, 64 * 1024}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 }  // namespace
 }  // namespace blanqor::test

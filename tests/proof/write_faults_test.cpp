@@ -14,6 +14,7 @@
 
 #include "proof_fixture.h"
 #include "support/loop_mount.h"
+#include "support/row_name.h"
 
 namespace blanqor::test {
 namespace {
@@ -41,10 +42,6 @@ struct WriteFaultCase {
     std::vector<std::string> Boxes;
     bool Wiped;
 };
-
-void PrintTo(const WriteFaultCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 class WriteFaults : public ProofTest, public ::testing::WithParamInterface<WriteFaultCase> {
   protected:
@@ -243,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WriteFaults,
                                                           "N",
                                                           {kFull, kContinue, kNotWiped},
                                                           false}),
-                         [](const auto& row) { return std::string(row.param.Name); });
+                         RowName());
 
 }  // namespace
 }  // namespace blanqor::test
