@@ -28,9 +28,11 @@ std::string Absolute(const char* argument) {
 
 // Every option Blanqor knows ends the program, so a parser is only needed
 // when there is an option; its core application exists only for its texts.
-void AnswerOptions(char* program, const QStringList& options) {
+// The help names the program as the user types it, wherever it was started from.
+void AnswerOptions(const QStringList& options) {
     int argc = 1;
-    char* argv[] = {program, nullptr};
+    char name[] = "blanqor";
+    char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("blanqor"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BLANQOR_VERSION));
@@ -52,7 +54,7 @@ void AnswerOptions(char* program, const QStringList& options) {
                                  QStringLiteral("Files to wipe, asked about one by one."),
                                  QStringLiteral("[files...]"));
     // Answers --version and refuses unknown options, each ending the program.
-    parser.process(QStringList{QString::fromLocal8Bit(program)} + options);
+    parser.process(QStringList{QStringLiteral("blanqor")} + options);
     if (parser.isSet(help)) parser.showHelp(EXIT_SUCCESS);
 }
 
@@ -72,7 +74,7 @@ std::vector<std::string> FilesFromCommandLine(int argc, char* argv[]) {
             files.push_back(Absolute(argv[i]));
         }
     }
-    if (!options.isEmpty()) AnswerOptions(argv[0], options);
+    if (!options.isEmpty()) AnswerOptions(options);
     return files;
 }
 

@@ -5,12 +5,16 @@
 #include "app/desktop_app.h"
 #include "app/desktop_start.h"
 #include "app/single_instance.h"
+#include "app/window_system.h"
 #include "os/posix_file_system.h"
 
 int main(int argc, char* argv[]) {
     // Before Qt takes its own options out of argv.
     std::vector<std::string> paths = blanqor::FilesFromCommandLine(argc, argv);
+    blanqor::ProvideRuntimeDirectory();
+    blanqor::WindowSystemGuard windowSystem;
     QApplication application(argc, argv);
+    windowSystem.Release();
     blanqor::SingleInstance instance(blanqor::PrivateRuntimeDirectory());
     switch (instance.Start(paths)) {
         case blanqor::SingleInstance::Role::HandedOver:

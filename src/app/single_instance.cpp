@@ -90,6 +90,12 @@ std::string PrivateRuntimeDirectory() {
     return FallbackDirectory();
 }
 
+void ProvideRuntimeDirectory() {
+    if (std::getenv("XDG_RUNTIME_DIR") != nullptr) return;
+    const std::string directory = FallbackDirectory();
+    if (!directory.empty()) setenv("XDG_RUNTIME_DIR", directory.c_str(), 0);
+}
+
 SingleInstance::Role SingleInstance::Start(const std::vector<std::string>& files) {
     if (m_directory.empty()) {
         std::fprintf(stderr, "blanqor: no private runtime directory; running on its own\n");

@@ -13,6 +13,12 @@ namespace blanqor {
 // Empty when neither is a directory of this user that no one else may enter.
 std::string PrivateRuntimeDirectory();
 
+// Where the session named no XDG_RUNTIME_DIR, names PrivateRuntimeDirectory's
+// choice, so that Qt keeps its own runtime files there too instead of
+// warning and making a directory of its own. Call before the application
+// object exists.
+void ProvideRuntimeDirectory();
+
 // One Blanqor per user. The first start listens on "blanqor.socket" in a
 // private directory; a later start hands its files to it as one drop (with
 // no files, it asks the running window to come to the front) and ends. Each
