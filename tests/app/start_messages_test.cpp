@@ -12,19 +12,17 @@
 #include <filesystem>
 #include <string>
 
+#include "support/row_name.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {
 namespace {
 
 struct NoDisplay {
-    const char* Case;
+    const char* Name;
     QStringList Set;  // NAME=VALUE
     std::string Says;
 };
-void PrintTo(const NoDisplay& row, std::ostream* out) {
-    *out << row.Case;
-}
 
 class StartWithoutADisplay : public ::testing::TestWithParam<NoDisplay> {};
 
@@ -69,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"QT_QPA_PLATFORM=nonesuch"},
                   "blanqor: cannot show its window: the window system QT_QPA_PLATFORM=nonesuch "
                   "cannot be started\n"}),
-    [](const auto& row) { return std::string(row.param.Case); });
+    RowName());
 
 // Without XDG_RUNTIME_DIR the program keeps its socket, and Qt its own
 // files, in /tmp/blanqor-UID. That directory is shared by every Blanqor of
