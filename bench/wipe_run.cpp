@@ -34,7 +34,7 @@ int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::st
         }
     };
 
-    TDropFiles drop{paths};
+    TDropFiles drop = TakeDrop(files, paths);
     TMessage message{WM_DROPFILES, reinterpret_cast<std::uintptr_t>(&drop), 0};
     window.Dispatch(message);
     inPasses += end - start;

@@ -19,7 +19,8 @@ TWipeWnd& MakeMainWindow(TWipeApplication& application) {
 }  // namespace
 
 DesktopApp::DesktopApp(FileSystem& files)
-    : m_application(AppName, m_shell, files),
+    : m_files(files),
+      m_application(AppName, m_shell, files),
       m_mainWindow(MakeMainWindow(m_application)),
       m_worker(m_mainWindow) {
     LoadPictures();
@@ -67,7 +68,7 @@ void DesktopApp::Start() {
 }
 
 void DesktopApp::Wipe(std::vector<std::string> paths) {
-    if (!m_ending) m_worker.Enqueue(std::move(paths));
+    if (!m_ending) m_worker.Enqueue(TakeDrop(m_files, paths));
 }
 
 void DesktopApp::RequestClose() {

@@ -34,6 +34,8 @@ class DesktopApp : public QObject {
     // Shows the icon and starts taking drops.
     void Start();
     // Wipes `paths` after any drop before them, as a drop of them would.
+    // Each is looked up here, when it is handed over, and only the file it
+    // names now is wiped at its turn.
     void Wipe(std::vector<std::string> paths);
 
     // Asks the main window object; ends the program if it may close.
@@ -55,6 +57,7 @@ class DesktopApp : public QObject {
     void Finish();
     void CommitData(QSessionManager& manager);
 
+    FileSystem& m_files;
     QtShell m_shell;
     TWipeApplication m_application;
     TWipeWnd& m_mainWindow;

@@ -10,10 +10,10 @@ WipeWorker::~WipeWorker() {
     wait();
 }
 
-void WipeWorker::Enqueue(std::vector<std::string> paths) {
+void WipeWorker::Enqueue(TDropFiles drop) {
     {
         const std::lock_guard lock(m_mutex);
-        m_drops.push_back(std::move(paths));
+        m_drops.push_back(std::move(drop));
     }
     m_wake.notify_one();
 }
@@ -26,19 +26,18 @@ void WipeWorker::Stop() {
     m_wake.notify_one();
 }
 
-bool WipeWorker::Take(std::vector<std::string>& paths) {
+bool WipeWorker::Take(TDropFiles& drop) {
     std::unique_lock lock(m_mutex);
     m_wake.wait(lock, [this] { return m_stopping || !m_drops.empty(); });
     if (m_stopping) return false;
-    paths = std::move(m_drops.front());
+    drop = std::move(m_drops.front());
     m_drops.pop_front();
     return true;
 }
 
 void WipeWorker::run() {
-    std::vector<std::string> paths;
-    while (Take(paths)) {
-        TDropFiles drop{std::move(paths)};
+    TDropFiles drop;
+    while (Take(drop)) {
         TMessage message{WM_DROPFILES, reinterpret_cast<std::uintptr_t>(&drop), 0};
         m_window.Dispatch(message);
         bool idle = false;

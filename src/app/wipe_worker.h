@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_api/drop.h"
 #include "desktop_api/window.h"
 
 namespace blanqor {
@@ -22,7 +23,7 @@ class WipeWorker : public QThread {
     explicit WipeWorker(TWindow& window) : m_window(window) {}
     ~WipeWorker() override;
 
-    void Enqueue(std::vector<std::string> paths);
+    void Enqueue(TDropFiles drop);
     // No further drop is begun; run() ends after the one in progress.
     void Stop();
 
@@ -35,12 +36,12 @@ class WipeWorker : public QThread {
 
   private:
     // The next drop, or nothing once stopped.
-    bool Take(std::vector<std::string>& paths);
+    bool Take(TDropFiles& drop);
 
     TWindow& m_window;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::vector<std::string>> m_drops;
+    std::deque<TDropFiles> m_drops;
     bool m_stopping = false;
 };
 

@@ -146,7 +146,22 @@ int FileFlags(int fd) {
     return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? flags : 0;
 }
 
+// btrfs overwrites a "no copy-on-write" file in place, except where its
+// blocks are shared, which the extents tell.
+Overwrite BehaviourOf(const FilesystemKind& kind, int flags) {
+    if (kind.Behaviour == Overwrite::CopyOnWrite && (flags & FS_NOCOW_FL))
+        return Overwrite::InPlace;
+    return kind.Behaviour;
+}
+
 }  // namespace
+
+Overwrite OverwriteOf(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return Overwrite::InPlace;
+    const FilesystemKind* kind = FindFilesystem(static_cast<long>(fs.f_type));
+    return kind ? BehaviourOf(*kind, FileFlags(fd)) : Overwrite::InPlace;
+}
 
 StorageFindings ClassifyStorage(int fd) {
     StorageFindings findings;
@@ -156,12 +171,7 @@ StorageFindings ClassifyStorage(int fd) {
     const int flags = FileFlags(fd);
     if (const FilesystemKind* kind = FindFilesystem(static_cast<long>(fs.f_type))) {
         findings.FilesystemName = kind->Name;
-        findings.Filesystem = kind->Behaviour;
-        // btrfs overwrites a "no copy-on-write" file in place, except where
-        // its blocks are shared, which the extents tell.
-        if (kind->Behaviour == Overwrite::CopyOnWrite && (flags & FS_NOCOW_FL)) {
-            findings.Filesystem = Overwrite::InPlace;
-        }
+        findings.Filesystem = BehaviourOf(*kind, flags);
     }
     const std::optional<MountEntry> mount = FindMount(fd);
     findings.DataJournal =

@@ -29,6 +29,11 @@ struct StorageFindings {
     bool operator==(const StorageFindings&) const = default;
 };
 
+// What a write over the data of the file open on `fd` does, from its
+// filesystem alone (and, on btrfs, its "no copy-on-write" attribute): a
+// cheap look, without the mounts, extents and device.
+Overwrite OverwriteOf(int fd);
+
 // Looks at the file open on `fd`: its filesystem, mount options, extents,
 // device and links. What cannot be found out counts as unremarkable.
 StorageFindings ClassifyStorage(int fd);

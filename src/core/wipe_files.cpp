@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
 #include <array>
+#include <set>
+#include <utility>
 
 #include "core/confirm_dialog.h"
 #include "core/display_name.h"
+#include "core/layout_change.h"
 #include "core/storage_caution.h"
 #include "core/win_const.h"
 #include "core/wipe_wnd.h"
+#include "desktop_api/dos_error.h"
 #include "desktop_api/drop.h"
 #include "os/path.h"
 
@@ -21,6 +26,39 @@ constexpr auto kReportInterval = std::chrono::milliseconds(100);
 std::int64_t PassLength(std::int64_t fileSize) {
     return (fileSize / kBlock + 1) * kBlock;
 }
+
+// The files of one drop that were handed over before: the same file under
+// the same or another name (a hard link), or the same path where it could
+// not be looked up.
+class SeenInDrop {
+  public:
+    // Whether `file` comes up for the first time; remembers it.
+    bool First(const DroppedFile& file) {
+        if (file.Error != 0) return m_paths.insert(file.Path).second;
+        return m_files.insert({file.File.Device, file.File.Inode}).second;
+    }
+
+  private:
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_files;
+    std::set<std::string> m_paths;
+};
+
+// The directory a file is wiped in, held from the check of its identity to
+// the erase, and closed on every way out.
+class HeldDirectory {
+  public:
+    explicit HeldDirectory(FileSystem& files) : m_files(files) {}
+    HeldDirectory(const HeldDirectory&) = delete;
+    HeldDirectory& operator=(const HeldDirectory&) = delete;
+    ~HeldDirectory() {
+        if (Handle >= 0) m_files.Close(Handle);
+    }
+
+    int Handle = -1;
+
+  private:
+    FileSystem& m_files;
+};
 
 // Adds, below the question and the buttons and across the dialog, why the
 // overwrite may not destroy the old content of the file open on `fd`; the
@@ -43,23 +81,43 @@ void TWipeWnd::WipeFiles(TMessage& message) {
     const HDrop drop = DropFromMessage(message);
     Confirmation = true;
     const unsigned count = DragQueryFileCount(drop);
+    SeenInDrop seen;
     for (unsigned index = 0; index < count && !Aborted(); ++index) {
+        const DroppedFile& file = DragQueryFile(drop, index);
+        if (!seen.First(file)) continue;
         Wiping = true;
-        WipeFile(DragQueryFile(drop, index));
+        WipeFile(file);
         Wiping = false;
     }
     DragFinish(drop);
 }
 
-void TWipeWnd::WipeFile(const std::string& fileName) {
-    FileToWipe = std::make_unique<TBufStr2>(m_shell, m_files, fileName, stOpenWrite, CacheSize);
+// The file is reached through its directory as it was when the file was
+// handed over: the path must still lead to that directory, and the name in
+// it to that file, or the file is refused like one that cannot be opened.
+// Everything after works in the directory held from that check, so that a
+// swap of the directory or of one above it after the check changes nothing.
+void TWipeWnd::WipeFile(const DroppedFile& file) {
+    HeldDirectory directory(m_files);
+    int err = file.Error;
+    if (err == 0) {
+        err = m_files.OpenDirectory(CurrentDirectory, DirectoryOf(file.Path), file.Directory,
+                                    directory.Handle);
+    }
+    if (err != 0) {
+        ShowStreamError(m_shell, stInitError, DosErrorCode(err, IoDirection::Write));
+        return;
+    }
+    const FileInDirectory target{directory.Handle, BaseName(file.Path), file.File};
+    FileToWipe = std::make_unique<TBufStr2>(m_shell, m_files, target, stOpenWrite, CacheSize);
     const std::int64_t fileSize = FileToWipe->GetSize();
-    FileIdentity identity;
-    if (FileToWipe->Status != stOk || m_files.Identify(FileToWipe->Handle, identity) != 0) {
+    if (FileToWipe->Status != stOk) {
         DisposeAll();
         return;
     }
-    const std::string name = DisplayName(BaseName(fileName));
+    FileLayout before{fileSize, false, {}};
+    if (m_files.Layout(FileToWipe->Handle, fileSize, before) != 0) before = {fileSize, false, {}};
+    const std::string name = DisplayName(target.Name);
     if (Confirmation && !Confirm(name)) {
         DisposeAll();
         return;
@@ -74,13 +132,16 @@ void TWipeWnd::WipeFile(const std::string& fileName) {
         DisposeAll();
         return;
     }
+    const bool changed = overwritten && ChangedSince(before);
     FileToWipe->Close();
     overwritten = overwritten && FileToWipe->Status == stOk;
     DisposeAll();
-    if (overwritten) {
-        RenameAndErase(fileName, identity);
-    } else {
+    if (!overwritten) {
         NotWiped(name);
+    } else if (changed) {
+        ChangedByAnother(name);
+    } else {
+        RenameAndErase(target, name);
     }
 }
 
@@ -105,6 +166,11 @@ bool TWipeWnd::Confirm(const std::string& name) {
 // A failed write is retried at its place for as long as the user says so; a
 // failed sync rewrites the whole pass, since the kernel may have dropped the
 // data that a second sync would then report as safe.
+//
+// The original length goes to the file in writes of its own, apart from the
+// growth past it: a full disk then refuses only the growth (the kernel
+// refuses a whole write that needs a block it cannot have), and the original
+// content is overwritten all the same.
 bool TWipeWnd::OverwritePass(unsigned char pattern, const Pass& pass) {
     TBufStr2& stream = *FileToWipe;
     std::array<unsigned char, kBlock> Buf;
@@ -116,7 +182,12 @@ bool TWipeWnd::OverwritePass(unsigned char pattern, const Pass& pass) {
     for (;;) {
         while (Pos <= pass.FileSize) {
             if (Aborted()) return false;
-            stream.Write(Buf.data(), Buf.size());
+            const std::int64_t inside = std::clamp<std::int64_t>(pass.FileSize - Pos, 0, kBlock);
+            if (inside > 0) stream.Write(Buf.data(), static_cast<std::size_t>(inside));
+            if (inside < kBlock) {
+                stream.Flush();
+                stream.Write(Buf.data(), static_cast<std::size_t>(kBlock - inside));
+            }
             if (stream.Status == stOk) {
                 Pos += kBlock;
                 if (std::chrono::steady_clock::now() - m_lastReport >= kReportInterval) {
@@ -177,18 +248,52 @@ void TWipeWnd::Report(const Pass& pass, std::int64_t done) {
         OnProgress({pass.Name, pass.Number, pass.Count, done, PassLength(pass.FileSize)});
 }
 
+// Whether another program changed the file since `before` so that its old
+// content may lie in blocks the passes did not overwrite: it was truncated
+// and written again into new blocks, or grew or shrank. The blocks are
+// compared only where a write over the data lands on the old blocks.
+bool TWipeWnd::ChangedSince(const FileLayout& before) {
+    TBufStr2& stream = *FileToWipe;
+    FileLayout after;
+    if (m_files.Layout(stream.Handle, before.Size, after) != 0) return true;
+    const bool inPlace = OverwriteOf(stream.Handle) == Overwrite::InPlace;
+    return ChangedMeanwhile(before, after, PassLength(before.Size), inPlace);
+}
+
 // The new name carries no directory, so it lands in the current directory;
 // where that fails (another filesystem, a name already taken) the file is
 // erased under its own name. Neither failure is told: the content is gone.
-void TWipeWnd::RenameAndErase(const std::string& fileName, const FileIdentity& identity) {
+// Each directory is synced after its change, so that a power cut cannot
+// bring a name back. A name that stays is told, since the user would
+// otherwise take the file for gone.
+void TWipeWnd::RenameAndErase(const FileInDirectory& file, const std::string& name) {
     static const std::string kDeleted = "DELETED.XXX";
-    const bool renamed = m_files.Rename(fileName, kDeleted, identity) == 0;
-    m_files.Erase(renamed ? kDeleted : fileName, identity);
+    FileInDirectory current = file;
+    if (m_files.Rename(file, CurrentDirectory, kDeleted) == 0) {
+        m_files.SyncDirectory(file.Directory);
+        m_files.SyncDirectory(CurrentDirectory);
+        current = {CurrentDirectory, kDeleted, file.Identity};
+    }
+    m_files.Erase(current);
+    m_files.SyncDirectory(current.Directory);
+    if (m_files.Check(current) == 0) {
+        m_shell.MessageBox(HWindow, name + " was overwritten but could not be removed.", AppName,
+                           MB_OK | MB_ICONINFORMATION);
+    }
 }
 
 void TWipeWnd::NotWiped(const std::string& name) {
     m_shell.MessageBeep(MB_ICONHAND);
     m_shell.MessageBox(HWindow, name + " was not wiped.", AppName, MB_OK | MB_ICONSTOP);
+}
+
+void TWipeWnd::ChangedByAnother(const std::string& name) {
+    m_shell.MessageBeep(MB_ICONHAND);
+    m_shell.MessageBox(HWindow,
+                       name +
+                           " was changed by another program while it was wiped; its old content "
+                           "may survive.",
+                       AppName, MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace blanqor

@@ -39,7 +39,7 @@ class TWipeWnd : public TWindow {
     void WMSysCommand(TMessage& message);
     void SetupWindow() override;
 
-    void WipeFile(const std::string& fileName);
+    void WipeFile(const DroppedFile& file);
     void DisposeAll();
     void About();
     void SetOptions();
@@ -83,8 +83,10 @@ class TWipeWnd : public TWindow {
     bool GiveUpPass(const Pass& pass);
     bool AskContinue();
     void Report(const Pass& pass, std::int64_t done);
-    void RenameAndErase(const std::string& fileName, const FileIdentity& identity);
+    bool ChangedSince(const FileLayout& before);
+    void RenameAndErase(const FileInDirectory& file, const std::string& name);
     void NotWiped(const std::string& name);
+    void ChangedByAnother(const std::string& name);
 
     FileSystem& m_files;
     std::atomic<bool> m_aborted{false};

@@ -5,10 +5,10 @@
 
 namespace blanqor {
 
-TBufStr2::TBufStr2(Shell& shell, FileSystem& files, const std::string& fileName, unsigned mode,
+TBufStr2::TBufStr2(Shell& shell, FileSystem& files, const FileInDirectory& file, unsigned mode,
                    std::uint16_t size)
     : TBufStream(files), m_shell(shell) {
-    Init(fileName, mode, size);
+    Init(file, mode, size);
 }
 
 TBufStr2::~TBufStr2() {
@@ -21,10 +21,14 @@ void TBufStr2::Error(int code, int info) {
 }
 
 void TBufStr2::DisplayError() {
-    const std::string text = StreamErrorText(Status, ErrorInfo);
+    ShowStreamError(m_shell, Status, ErrorInfo);
+}
+
+void ShowStreamError(Shell& shell, int status, int errorInfo) {
+    const std::string text = StreamErrorText(status, errorInfo);
     if (text.empty()) return;
-    m_shell.MessageBeep(MB_ICONHAND);
-    m_shell.MessageBox(NoWindow, text, AppName, MB_OK | MB_ICONSTOP);
+    shell.MessageBeep(MB_ICONHAND);
+    shell.MessageBox(NoWindow, text, AppName, MB_OK | MB_ICONSTOP);
 }
 
 std::string StreamErrorText(int status, int errorInfo) {

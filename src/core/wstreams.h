@@ -12,7 +12,7 @@ namespace blanqor {
 // box with the DOS error code, so that its users only test Status.
 class TBufStr2 : public TBufStream {
   public:
-    TBufStr2(Shell& shell, FileSystem& files, const std::string& fileName, unsigned mode,
+    TBufStr2(Shell& shell, FileSystem& files, const FileInDirectory& file, unsigned mode,
              std::uint16_t size);
     // Closes the file, telling of a failure of the last flush or the close.
     ~TBufStr2() override;
@@ -23,6 +23,11 @@ class TBufStr2 : public TBufStream {
   private:
     Shell& m_shell;
 };
+
+// The stream's box for `status` and `errorInfo`, after the stop beep; none
+// for the statuses that show no box. Also for a file refused before its
+// stream could be made.
+void ShowStreamError(Shell& shell, int status, int errorInfo);
 
 // The text of the box for a stream status and error code; empty for the
 // statuses that show no box.

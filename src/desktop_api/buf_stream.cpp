@@ -37,12 +37,12 @@ TBufStream::~TBufStream() {
     if (Handle >= 0) Files.Close(Handle);
 }
 
-void TBufStream::Init(const std::string& fileName, unsigned mode, std::uint16_t size) {
+void TBufStream::Init(const FileInDirectory& file, unsigned mode, std::uint16_t size) {
     if (mode != stOpenWrite) {
         Error(stInitError, DosErrorCode(EINVAL, IoDirection::Write));
         return;
     }
-    if (int err = Files.OpenForWrite(fileName, Handle)) {
+    if (int err = Files.OpenForWrite(file, Handle)) {
         Handle = -1;
         Error(stInitError, DosErrorCode(err, IoDirection::Write));
         return;

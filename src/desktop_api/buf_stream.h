@@ -90,10 +90,10 @@ class TBufStream : public TStream {
 
   protected:
     explicit TBufStream(FileSystem& files) : Files(files) {}
-    // Opens `fileName` with `mode` (only stOpenWrite: an existing file for
+    // Opens `file` with `mode` (only stOpenWrite: an existing file for
     // writing) and a buffer of `size` bytes. The open is reported before a
     // zero size, as the old stream did.
-    void Init(const std::string& fileName, unsigned mode, std::uint16_t size);
+    void Init(const FileInDirectory& file, unsigned mode, std::uint16_t size);
 
   private:
     void WriteFailed(int err);

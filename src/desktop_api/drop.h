@@ -5,28 +5,34 @@
 #include <vector>
 
 #include "desktop_api/windows.h"
+#include "os/file_system.h"
 
 namespace blanqor {
 
-// The files of one drop, as the desktop delivered them: full paths as byte
-// strings, exactly as the filesystem names them. A WM_DROPFILES message
-// carries its address in WParam.
+// The files of one drop, as the desktop delivered them (full paths as byte
+// strings, exactly as the filesystem names them), each with the file and
+// directory it named at that moment. A WM_DROPFILES message carries its
+// address in WParam.
 struct TDropFiles {
-    std::vector<std::string> Paths;
+    std::vector<DroppedFile> Files;
     bool Finished = false;
 };
 using HDrop = TDropFiles*;
 
 constexpr unsigned DragQueryCount = 0xFFFF;
 
+// Takes a drop of `paths`: each is looked up now, so that what is wiped
+// later is what the user chose, not whatever the path leads to by then.
+TDropFiles TakeDrop(FileSystem& files, const std::vector<std::string>& paths);
+
 inline HDrop DropFromMessage(const TMessage& message) {
     return reinterpret_cast<HDrop>(message.WParam);
 }
 inline unsigned DragQueryFileCount(HDrop drop) {
-    return static_cast<unsigned>(drop->Paths.size());
+    return static_cast<unsigned>(drop->Files.size());
 }
-inline const std::string& DragQueryFile(HDrop drop, unsigned index) {
-    return drop->Paths[index];
+inline const DroppedFile& DragQueryFile(HDrop drop, unsigned index) {
+    return drop->Files[index];
 }
 inline void DragFinish(HDrop drop) {
     drop->Finished = true;

@@ -26,6 +26,7 @@ constexpr unsigned MB_ICONSTOP = MB_ICONHAND;
 constexpr unsigned MB_ICONQUESTION = 0x0020;
 constexpr unsigned MB_ICONEXCLAMATION = 0x0030;
 constexpr unsigned MB_ICONASTERISK = 0x0040;
+constexpr unsigned MB_ICONINFORMATION = MB_ICONASTERISK;
 constexpr unsigned MB_TASKMODAL = 0x2000;
 constexpr unsigned MB_ICONMASK = 0x00F0;
 

@@ -4,15 +4,60 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace blanqor {
 
-// Which file an open handle refers to, so that a later operation by name can
-// tell whether the name still leads to the same file.
+// Which file a name or an open handle refers to, so that a later operation
+// can tell whether a name still leads to the same file.
 struct FileIdentity {
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
     bool operator==(const FileIdentity&) const = default;
+};
+
+// The directory handle that stands for the program's current directory in
+// the calls that take a directory (AT_FDCWD).
+inline constexpr int CurrentDirectory = -100;
+
+// A file named within a directory held open, and the file that name must
+// still refer to. Every call on it works in that directory, whatever has
+// happened since to the path that led there, and acts only on `Identity`.
+struct FileInDirectory {
+    int Directory = CurrentDirectory;
+    std::string Name;
+    FileIdentity Identity;
+};
+
+// A file as it was found when it was handed to the program (dropped on the
+// window, named on the command line or by a second start): the directory
+// that held it and the name itself. At the file's turn the path must still
+// lead through that directory to that file.
+struct DroppedFile {
+    std::string Path;
+    FileIdentity Directory;
+    FileIdentity File;
+    int Error = 0;  // the errno of the lookup; then neither identity is known
+};
+
+// One run of a file's data on the device, as FIEMAP tells it.
+struct FileExtent {
+    std::int64_t Logical = 0;
+    std::int64_t Physical = 0;
+    std::int64_t Length = 0;
+    // The device offset means what it says: the data is not waiting for
+    // allocation, packed, inline, encoded or shared with another file (a
+    // write to shared blocks goes to new ones by design).
+    bool Located = false;
+    bool operator==(const FileExtent&) const = default;
+};
+
+// Where a file's bytes lie: its size and, where the filesystem can tell
+// (Mapped), the extents of its first `length` bytes in logical order.
+struct FileLayout {
+    std::int64_t Size = 0;
+    bool Mapped = false;
+    std::vector<FileExtent> Extents;
 };
 
 // The file services the program needs, DOS-style: every call answers 0 or an
@@ -22,13 +67,26 @@ class FileSystem {
   public:
     virtual ~FileSystem() = default;
 
-    // Opens an existing regular file for writing, neither creating nor
-    // truncating it (a truncating open would free the old blocks unwritten).
-    // The last path component is never followed if it is a symbolic link;
-    // FIFOs, sockets, devices, directories and files of the kernel's pseudo
-    // filesystems are refused with EACCES without being opened for writing,
-    // so opening never blocks and never disturbs a special file.
-    virtual int OpenForWrite(const std::string& path, int& handle) = 0;
+    // Which directory holds `path` (links on the way followed, as the path
+    // itself would follow them) and which file its last component names
+    // (never followed). Result: 0, or the errno of the failed lookup.
+    virtual int Identify(const std::string& path, FileIdentity& directory, FileIdentity& file) = 0;
+    // Opens the directory `path` (relative to the directory `at`) and holds
+    // it in `handle`, for Close, only if it is the directory `expected`:
+    // EACCES when the path now leads elsewhere. The handle can be synced
+    // wherever the user may read the directory.
+    virtual int OpenDirectory(int at, const std::string& path, const FileIdentity& expected,
+                              int& handle) = 0;
+
+    // Opens `file` for writing, neither creating nor truncating it (a
+    // truncating open would free the old blocks unwritten), only if its name
+    // is still a regular file and that file is `file.Identity`. The name is
+    // never followed if it is a symbolic link; FIFOs, sockets, devices,
+    // directories and files of the kernel's pseudo filesystems are refused
+    // with EACCES (EISDIR for a directory) without being opened for writing,
+    // so opening never blocks and never disturbs a special file; a name that
+    // leads to another file is refused with EACCES.
+    virtual int OpenForWrite(const FileInDirectory& file, int& handle) = 0;
 
     // One write(2) at the current position; `written` may be less than
     // `count`. EINTR is retried inside.
@@ -47,19 +105,31 @@ class FileSystem {
     // which leaves any write error for the next fdatasync to report too). It
     // promises nothing about the data; only Sync does.
     virtual int StartWriteback(int handle, std::int64_t offset, std::int64_t length) = 0;
+    // Closes a file or directory handle.
     virtual int Close(int handle) = 0;
-    virtual int Identify(int handle, FileIdentity& identity) = 0;
 
-    // Renames `from` to `to` without ever replacing an existing `to`, and only
-    // while `from` is the file `expected`; should `from` have been swapped for
-    // another file at the last moment, that file is moved back. EEXIST when
-    // `to` exists, ESTALE when `from` is not (or no longer) `expected`.
-    virtual int Rename(const std::string& from, const std::string& to,
-                       const FileIdentity& expected) = 0;
-    // Removes the name `path` only while it refers to `expected` (ESTALE
-    // otherwise). The name is first moved into a private directory beside it,
-    // where nobody else can swap it, and checked there.
-    virtual int Erase(const std::string& path, const FileIdentity& expected) = 0;
+    // Renames `from` to `to` in the directory `toDirectory` without ever
+    // replacing an existing `to`, and only while `from` is `from.Identity`;
+    // should the name have been swapped for another file at the last moment,
+    // that file is moved back. EEXIST when `to` exists, ESTALE when `from`
+    // is not (or no longer) the file, EXDEV across filesystems.
+    virtual int Rename(const FileInDirectory& from, int toDirectory, const std::string& to) = 0;
+    // Removes the name only while it refers to `file.Identity` (ESTALE
+    // otherwise). The name is first moved into a private directory beside
+    // it, where nobody else can swap it, and checked there; where no such
+    // directory can be made (a full filesystem) it is checked in place and
+    // removed at once.
+    virtual int Erase(const FileInDirectory& file) = 0;
+    // Whether the name of `file` still refers to `file.Identity`: 0, ESTALE,
+    // or the errno of the lookup (ENOENT once it is gone).
+    virtual int Check(const FileInDirectory& file) = 0;
+    // fsync(2) on the directory, so that renames and removals in it survive
+    // a power cut.
+    virtual int SyncDirectory(int directory) = 0;
+
+    // The size of the file open on `handle` and the extents of its first
+    // `length` bytes. Mapped stays false where the filesystem has no FIEMAP.
+    virtual int Layout(int handle, std::int64_t length, FileLayout& layout) = 0;
 };
 
 }  // namespace blanqor

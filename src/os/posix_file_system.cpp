@@ -2,7 +2,10 @@
 #include "os/posix_file_system.h"
 
 #include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/uio.h>
@@ -12,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +24,8 @@
 
 namespace blanqor {
 namespace {
+
+static_assert(CurrentDirectory == AT_FDCWD);
 
 // Not in every kernel's <linux/magic.h>.
 constexpr long kConfigfsMagic = 0x62656570;
@@ -52,53 +58,62 @@ int CheckIn(int dirFd, const std::string& name, const FileIdentity& expected) {
     return IdentityOf(st) == expected ? 0 : ESTALE;
 }
 
-// Moves `name` from the directory open on `dirFd` to `to` while it is the
-// file `expected`; should it have been swapped at the last moment, the file
-// that was moved goes back where it came from.
-int RenameIn(int dirFd, const std::string& name, const std::string& to,
-             const FileIdentity& expected) {
-    if (int err = CheckIn(dirFd, name, expected)) return err;
-    if (::renameat2(dirFd, name.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+// Moves `from` to `to` in the directory open on `toFd` while it is the file
+// it must be; should it have been swapped at the last moment, the file that
+// was moved goes back where it came from.
+int RenameIn(const FileInDirectory& from, int toFd, const std::string& to) {
+    if (int err = CheckIn(from.Directory, from.Name, from.Identity)) return err;
+    if (::renameat2(from.Directory, from.Name.c_str(), toFd, to.c_str(), RENAME_NOREPLACE) != 0) {
         return errno;
     }
-    if (CheckIn(AT_FDCWD, to, expected) != 0) {
-        ::renameat2(AT_FDCWD, to.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE);
+    if (CheckIn(toFd, to, from.Identity) != 0) {
+        ::renameat2(toFd, to.c_str(), from.Directory, from.Name.c_str(), RENAME_NOREPLACE);
         return ESTALE;
     }
     return 0;
 }
 
-// Gives the file `expected`, `name` in the directory open on `dirFd`, the
-// new name `to` as a second link.
-int LinkIn(int dirFd, const std::string& name, const std::string& to,
-           const FileIdentity& expected) {
-    if (::linkat(dirFd, name.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return errno;
-    if (CheckIn(AT_FDCWD, to, expected) != 0) {
-        ::unlink(to.c_str());
+// Gives the file `from` the new name `to` in the directory open on `toFd` as
+// a second link.
+int LinkIn(const FileInDirectory& from, int toFd, const std::string& to) {
+    if (::linkat(from.Directory, from.Name.c_str(), toFd, to.c_str(), 0) != 0) return errno;
+    if (CheckIn(toFd, to, from.Identity) != 0) {
+        ::unlinkat(toFd, to.c_str(), 0);
         return ESTALE;
     }
     return 0;
 }
 
-// Moves `name` into the private directory, where nobody else can swap it,
-// and unlinks it there if it is `expected`; anything else is moved back.
-int ParkAndUnlink(int dirFd, const std::string& privateName, const std::string& name,
-                  const FileIdentity& expected) {
-    const int privateFd =
-        ::openat(dirFd, privateName.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+// Moves the name into the private directory, where nobody else can swap it,
+// and unlinks it there if it is the file; anything else is moved back.
+int ParkAndUnlink(const std::string& privateName, const FileInDirectory& file) {
+    const int privateFd = ::openat(file.Directory, privateName.c_str(),
+                                   O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (privateFd < 0) return errno;
     // A name already swapped is not moved at all.
-    int err = CheckIn(dirFd, name, expected);
+    int err = CheckIn(file.Directory, file.Name, file.Identity);
     if (err == 0) {
-        err = ::renameat2(dirFd, name.c_str(), privateFd, "x", RENAME_NOREPLACE) == 0 ? 0 : errno;
+        err = ::renameat2(file.Directory, file.Name.c_str(), privateFd, "x", RENAME_NOREPLACE) == 0
+                  ? 0
+                  : errno;
     }
     if (err == 0) {
-        err = CheckIn(privateFd, "x", expected);
+        err = CheckIn(privateFd, "x", file.Identity);
         if (err == 0) err = ::unlinkat(privateFd, "x", 0) == 0 ? 0 : errno;
-        if (err != 0) ::renameat2(privateFd, "x", dirFd, name.c_str(), RENAME_NOREPLACE);
+        if (err != 0)
+            ::renameat2(privateFd, "x", file.Directory, file.Name.c_str(), RENAME_NOREPLACE);
     }
     ::close(privateFd);
     return err;
+}
+
+// Unlinks the name if it is the file. Someone who may write the directory
+// could swap the name between the check and the unlink; this is for where
+// no private directory can be made, and then only the swapped-in name (not
+// its file, which keeps its other names) would go.
+int CheckAndUnlink(const FileInDirectory& file) {
+    if (int err = CheckIn(file.Directory, file.Name, file.Identity)) return err;
+    return ::unlinkat(file.Directory, file.Name.c_str(), 0) == 0 ? 0 : errno;
 }
 
 // Checks that the regular, non-pseudo file behind the O_PATH descriptor may be
@@ -117,22 +132,67 @@ int CheckWipeable(int pathFd, struct stat& st) {
 // /proc/self/fd leaves no moment in which the name could be swapped for a
 // device or FIFO; without /proc the name is opened again without blocking and
 // must still be the checked file.
-int ReopenForWrite(int pathFd, const std::string& path, const struct stat& checked, int& handle) {
+int ReopenForWrite(int pathFd, const FileInDirectory& file, int& handle) {
     std::array<char, 64> link{};
     std::snprintf(link.data(), link.size(), "/proc/self/fd/%d", pathFd);
     int fd = ::open(link.data(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::openat(file.Directory, file.Name.c_str(),
+                      O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     }
     if (fd < 0) return errno;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || IdentityOf(st) != IdentityOf(checked)) {
+    if (::fstat(fd, &st) != 0 || IdentityOf(st) != file.Identity) {
         ::close(fd);
         return EACCES;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handle = fd;
     return 0;
+}
+
+// FIEMAP flags under which the physical offset does not say where the bytes
+// lie, or where a write over them goes elsewhere by design.
+constexpr std::uint32_t kUnlocated = FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC |
+                                     FIEMAP_EXTENT_ENCODED | FIEMAP_EXTENT_NOT_ALIGNED |
+                                     FIEMAP_EXTENT_DATA_INLINE | FIEMAP_EXTENT_DATA_TAIL |
+                                     FIEMAP_EXTENT_SHARED;
+
+// The extents of [0, length) of the file open on `fd`. Data still waiting
+// for allocation is not written out for it: it has no old blocks yet, and
+// writing it would only put the old content on the disk. Result: 0, or the
+// errno of the ioctl.
+int MapExtents(int fd, std::int64_t length, std::vector<FileExtent>& extents) {
+    constexpr std::size_t kBatch = 256;
+    std::vector<unsigned char> buffer(sizeof(fiemap) + kBatch * sizeof(fiemap_extent));
+    auto* map = reinterpret_cast<fiemap*>(buffer.data());
+    std::uint64_t from = 0;
+    const auto end = static_cast<std::uint64_t>(length);
+    while (from < end) {
+        std::memset(buffer.data(), 0, buffer.size());
+        map->fm_start = from;
+        map->fm_length = end - from;
+        map->fm_extent_count = kBatch;
+        if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0) return errno;
+        if (map->fm_mapped_extents == 0) break;
+        bool last = false;
+        for (std::uint32_t i = 0; i < map->fm_mapped_extents; ++i) {
+            const fiemap_extent& e = map->fm_extents[i];
+            extents.push_back(
+                {static_cast<std::int64_t>(e.fe_logical), static_cast<std::int64_t>(e.fe_physical),
+                 static_cast<std::int64_t>(e.fe_length), (e.fe_flags & kUnlocated) == 0});
+            from = e.fe_logical + e.fe_length;
+            last = last || (e.fe_flags & FIEMAP_EXTENT_LAST) != 0;
+        }
+        if (last) break;
+    }
+    return 0;
+}
+
+// What a filesystem without FIEMAP (tmpfs, many FUSE and network ones)
+// answers.
+bool NoFiemap(int err) {
+    return err == EOPNOTSUPP || err == ENOTTY || err == EINVAL || err == ENOSYS;
 }
 
 }  // namespace
@@ -151,13 +211,56 @@ bool IsPseudoFilesystem(long filesystemType) {
     return false;
 }
 
-int PosixFileSystem::OpenForWrite(const std::string& path, int& handle) {
-    const int pathFd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+int PosixFileSystem::Identify(const std::string& path, FileIdentity& directory,
+                              FileIdentity& file) {
+    const int dirFd = ::open(DirectoryOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return errno;
+    struct stat dirStat {};
+    struct stat fileStat {};
+    int err = ::fstat(dirFd, &dirStat) == 0 ? 0 : errno;
+    if (err == 0 && ::fstatat(dirFd, BaseName(path).c_str(), &fileStat, AT_SYMLINK_NOFOLLOW) != 0) {
+        err = errno;
+    }
+    ::close(dirFd);
+    if (err != 0) return err;
+    directory = IdentityOf(dirStat);
+    file = IdentityOf(fileStat);
+    return 0;
+}
+
+int PosixFileSystem::OpenDirectory(int at, const std::string& path, const FileIdentity& expected,
+                                   int& handle) {
+    const int fd = ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || IdentityOf(st) != expected) {
+        ::close(fd);
+        return EACCES;
+    }
+    handle = fd;
+    return 0;
+}
+
+int PosixFileSystem::OpenForWrite(const FileInDirectory& file, int& handle) {
+    const int pathFd = ::openat(file.Directory, file.Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (pathFd < 0) return errno;
     struct stat st {};
     int err = CheckWipeable(pathFd, st);
-    if (err == 0) err = ReopenForWrite(pathFd, path, st, handle);
+    if (err == 0 && IdentityOf(st) != file.Identity) err = EACCES;
+    if (err == 0) err = ReopenForWrite(pathFd, file, handle);
     ::close(pathFd);
+    return err;
+}
+
+int PosixFileSystem::OpenForWrite(const std::string& path, int& handle) {
+    FileIdentity directory;
+    FileInDirectory file{CurrentDirectory, BaseName(path), {}};
+    if (int err = Identify(path, directory, file.Identity)) return err;
+    if (int err = OpenDirectory(CurrentDirectory, DirectoryOf(path), directory, file.Directory)) {
+        return err;
+    }
+    const int err = OpenForWrite(file, handle);
+    ::close(file.Directory);
     return err;
 }
 
@@ -208,50 +311,50 @@ int PosixFileSystem::Close(int handle) {
     return ::close(handle) != 0 ? errno : 0;
 }
 
-int PosixFileSystem::Identify(int handle, FileIdentity& identity) {
-    struct stat st {};
-    if (::fstat(handle, &st) != 0) return errno;
-    identity = IdentityOf(st);
-    return 0;
-}
-
-int PosixFileSystem::Rename(const std::string& from, const std::string& to,
-                            const FileIdentity& expected) {
-    // The directory is opened once and every step works in it, so that a
-    // swap of it (or of one above it) after the check can neither make the
-    // rename take a file from another directory nor send a file it moves
-    // back into another one.
-    const int dirFd = ::open(DirectoryOf(from).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return errno;
-    const std::string name = BaseName(from);
-    int err = RenameIn(dirFd, name, to, expected);
+int PosixFileSystem::Rename(const FileInDirectory& from, int toDirectory, const std::string& to) {
+    int err = RenameIn(from, toDirectory, to);
     if (err == EINVAL || err == ENOSYS) {
         // No RENAME_NOREPLACE on this filesystem: a new hard link never
         // replaces an existing name either.
-        err = LinkIn(dirFd, name, to, expected);
-        if (err == 0) err = Erase(from, expected);
+        err = LinkIn(from, toDirectory, to);
+        if (err == 0) err = Erase(from);
     }
-    ::close(dirFd);
     return err;
 }
 
-int PosixFileSystem::Erase(const std::string& path, const FileIdentity& expected) {
-    // Every step works in the directory as it is opened here, so that a swap
-    // of the directory itself cannot send a later step elsewhere, nor leave
-    // the private directory behind in the moved one.
-    const int dirFd = ::open(DirectoryOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return errno;
+int PosixFileSystem::Erase(const FileInDirectory& file) {
     std::string privateName;
-    // Without room for the private directory (a full disk, say) the name is
-    // left as it is: removing it unchecked would remove whatever file was
-    // swapped in after the last check, and the content is overwritten anyway.
-    int err = MakePrivateDirectory(dirFd, privateName);
-    if (err == 0) {
-        err = ParkAndUnlink(dirFd, privateName, BaseName(path), expected);
-        ::unlinkat(dirFd, privateName.c_str(), AT_REMOVEDIR);
-    }
-    ::close(dirFd);
+    if (MakePrivateDirectory(file.Directory, privateName) != 0) return CheckAndUnlink(file);
+    const int err = ParkAndUnlink(privateName, file);
+    ::unlinkat(file.Directory, privateName.c_str(), AT_REMOVEDIR);
     return err;
+}
+
+int PosixFileSystem::Check(const FileInDirectory& file) {
+    return CheckIn(file.Directory, file.Name, file.Identity);
+}
+
+int PosixFileSystem::SyncDirectory(int directory) {
+    // The held descriptor only finds the directory; syncing takes one that
+    // may read it.
+    const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
+int PosixFileSystem::Layout(int handle, std::int64_t length, FileLayout& layout) {
+    layout = {};
+    std::vector<FileExtent> extents;
+    const int err = MapExtents(handle, length, extents);
+    if (err != 0 && !NoFiemap(err)) return err;
+    struct stat st {};
+    if (::fstat(handle, &st) != 0) return errno;
+    layout.Size = st.st_size;
+    layout.Mapped = err == 0;
+    if (layout.Mapped) layout.Extents = std::move(extents);
+    return 0;
 }
 
 }  // namespace blanqor

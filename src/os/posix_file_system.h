@@ -8,7 +8,13 @@ namespace blanqor {
 // The file services on the real files of a Linux system.
 class PosixFileSystem : public FileSystem {
   public:
-    int OpenForWrite(const std::string& path, int& handle) override;
+    int Identify(const std::string& path, FileIdentity& directory, FileIdentity& file) override;
+    int OpenDirectory(int at, const std::string& path, const FileIdentity& expected,
+                      int& handle) override;
+    int OpenForWrite(const FileInDirectory& file, int& handle) override;
+    // The same for a path, identified as it is now: for files that were
+    // not handed over earlier.
+    int OpenForWrite(const std::string& path, int& handle);
     int Write(int handle, const void* data, std::size_t count, std::size_t& written) override;
     int WriteRepeated(int handle, const void* chunk, std::size_t size, std::size_t times,
                       std::size_t& written) override;
@@ -17,10 +23,11 @@ class PosixFileSystem : public FileSystem {
     int Sync(int handle) override;
     int StartWriteback(int handle, std::int64_t offset, std::int64_t length) override;
     int Close(int handle) override;
-    int Identify(int handle, FileIdentity& identity) override;
-    int Rename(const std::string& from, const std::string& to,
-               const FileIdentity& expected) override;
-    int Erase(const std::string& path, const FileIdentity& expected) override;
+    int Rename(const FileInDirectory& from, int toDirectory, const std::string& to) override;
+    int Erase(const FileInDirectory& file) override;
+    int Check(const FileInDirectory& file) override;
+    int SyncDirectory(int directory) override;
+    int Layout(int handle, std::int64_t length, FileLayout& layout) override;
 };
 
 // True for the filesystem types whose "files" are windows into the running

@@ -112,38 +112,127 @@ FileIdentity IdentityOf(const std::string& path) {
     return {st.st_dev, st.st_ino};
 }
 
-TEST(RenameAndErase, NeverReplaceAndNeverTouchAnotherFile) {
+// A directory held open for the calls below, as the wipe holds the dropped
+// file's directory.
+class HeldDirectoryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0700), 0);
+        subIdentity = IdentityOf(dir / "sub");
+        ASSERT_EQ(files.OpenDirectory(CurrentDirectory, dir / "sub", subIdentity, sub), 0);
+    }
+    void TearDown() override { files.Close(sub); }
+
+    FileInDirectory In(const std::string& name) {
+        return {sub, name, IdentityOf(dir / ("sub/" + name))};
+    }
+
     TempDir dir;
-    WriteFile(dir / "mine", "mine");
-    WriteFile(dir / "other", "other");
-    WriteFile(dir / "taken", "taken");
-    const FileIdentity mine = IdentityOf(dir / "mine");
     PosixFileSystem files;
+    FileIdentity subIdentity;
+    int sub = -1;
+};
 
-    EXPECT_EQ(files.Rename(dir / "mine", dir / "taken", mine), EEXIST);
-    EXPECT_EQ(files.Rename(dir / "other", dir / "new", mine), ESTALE);
-    EXPECT_EQ(files.Erase(dir / "other", mine), ESTALE);
-    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"mine", "other", "taken"}));
-    EXPECT_EQ(ReadFile(dir / "taken"), "taken");
+TEST_F(HeldDirectoryTest, RenameAndEraseNeverReplaceAndNeverTouchAnotherFile) {
+    WriteFile(dir / "sub/mine", "mine");
+    WriteFile(dir / "sub/other", "other");
+    WriteFile(dir / "sub/taken", "taken");
+    const FileInDirectory mine = In("mine");
+    const FileInDirectory otherAsMine{sub, "other", mine.Identity};
 
-    EXPECT_EQ(files.Rename(dir / "mine", dir / "new", mine), 0);
-    EXPECT_EQ(files.Erase(dir / "new", mine), 0);
-    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"other", "taken"}));
+    EXPECT_EQ(files.Rename(mine, sub, "taken"), EEXIST);
+    EXPECT_EQ(files.Rename(otherAsMine, sub, "new"), ESTALE);
+    EXPECT_EQ(files.Erase(otherAsMine), ESTALE);
+    EXPECT_EQ(files.Check(otherAsMine), ESTALE);
+    EXPECT_EQ(ListDir(dir / "sub"), (std::vector<std::string>{"mine", "other", "taken"}));
+    EXPECT_EQ(ReadFile(dir / "sub/taken"), "taken");
+
+    EXPECT_EQ(files.Rename(mine, sub, "new"), 0);
+    const FileInDirectory renamed{sub, "new", mine.Identity};
+    EXPECT_EQ(files.Check(renamed), 0);
+    EXPECT_EQ(files.Erase(renamed), 0);
+    EXPECT_EQ(files.Check(renamed), ENOENT);
+    EXPECT_EQ(files.SyncDirectory(sub), 0);
+    EXPECT_EQ(ListDir(dir / "sub"), (std::vector<std::string>{"other", "taken"}));
 }
 
-TEST(RenameAndErase, NameSwappedForASymlinkIsNotFollowed) {
-    TempDir dir;
-    WriteFile(dir / "mine", "mine");
-    const FileIdentity mine = IdentityOf(dir / "mine");
+TEST_F(HeldDirectoryTest, NameSwappedForASymlinkIsNotFollowed) {
+    WriteFile(dir / "sub/mine", "mine");
+    const FileInDirectory mine = In("mine");
     WriteFile(dir / "canary", "canary");
-    ASSERT_EQ(::rename((dir / "mine").c_str(), (dir / "moved").c_str()), 0);
-    ASSERT_EQ(::symlink("canary", (dir / "mine").c_str()), 0);
+    ASSERT_EQ(::rename((dir / "sub/mine").c_str(), (dir / "sub/moved").c_str()), 0);
+    ASSERT_EQ(::symlink("../canary", (dir / "sub/mine").c_str()), 0);
+    int handle = -1;
+
+    EXPECT_EQ(files.OpenForWrite(mine, handle), EACCES);
+    EXPECT_EQ(files.Erase(mine), ESTALE);
+
+    EXPECT_EQ(ListDir(dir / "sub"), (std::vector<std::string>{"mine", "moved"}));
+    EXPECT_EQ(ReadFile(dir / "sub/mine"), "canary");
+}
+
+TEST_F(HeldDirectoryTest, NameForAnotherFileIsNotOpened) {
+    WriteFile(dir / "sub/mine", "mine");
+    const FileInDirectory mine = In("mine");
+    ASSERT_EQ(::rename((dir / "sub/mine").c_str(), (dir / "sub/moved").c_str()), 0);
+    WriteFile(dir / "sub/mine", "intruder");
+    int handle = -1;
+
+    EXPECT_EQ(files.OpenForWrite(mine, handle), EACCES);
+
+    EXPECT_EQ(handle, -1);
+}
+
+// Once held, the directory is the one every call works in, whatever its
+// path leads to afterwards; opening it again by that path is refused.
+TEST_F(HeldDirectoryTest, EveryCallStaysInTheHeldDirectoryWhenItsPathIsSwapped) {
+    WriteFile(dir / "sub/a", "aaaa");
+    const FileInDirectory a = In("a");
+    ASSERT_EQ(::mkdir((dir / "decoy").c_str(), 0700), 0);
+    WriteFile(dir / "decoy/a", "decoy");
+    ASSERT_EQ(::rename((dir / "sub").c_str(), (dir / "sub.moved").c_str()), 0);
+    ASSERT_EQ(::symlink("decoy", (dir / "sub").c_str()), 0);
+    int again = -1;
+    int handle = -1;
+
+    EXPECT_EQ(files.OpenDirectory(CurrentDirectory, dir / "sub", subIdentity, again), EACCES);
+    ASSERT_EQ(files.OpenForWrite(a, handle), 0);
+    std::size_t written = 0;
+    EXPECT_EQ(files.Write(handle, "AAAA", 4, written), 0);
+    EXPECT_EQ(files.Close(handle), 0);
+    EXPECT_EQ(files.Rename(a, sub, "b"), 0);
+    EXPECT_EQ(files.Erase({sub, "b", a.Identity}), 0);
+
+    EXPECT_EQ(again, -1);
+    EXPECT_EQ(ListDir(dir / "sub.moved"), std::vector<std::string>{});
+    EXPECT_EQ(ListDir(dir / "decoy"), std::vector<std::string>{"a"});
+    EXPECT_EQ(ReadFile(dir / "decoy/a"), "decoy");
+}
+
+TEST(Layout, GivesTheSizeAndTheExtentsOfTheOriginalLength) {
+    TempDir dir;
+    WriteFile(dir / "f", std::string(64 * 1024, 'x'));
     PosixFileSystem files;
+    int handle = -1;
+    ASSERT_EQ(files.OpenForWrite(dir / "f", handle), 0);
+    ASSERT_EQ(files.Sync(handle), 0);
+    FileLayout layout;
 
-    EXPECT_EQ(files.Erase(dir / "mine", mine), ESTALE);
+    ASSERT_EQ(files.Layout(handle, 64 * 1024, layout), 0);
 
-    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"canary", "mine", "moved"}));
-    EXPECT_EQ(ReadFile(dir / "mine"), "canary");
+    EXPECT_EQ(layout.Size, 64 * 1024);
+    if (!layout.Mapped) {
+        files.Close(handle);
+        GTEST_SKIP() << "the test directory's filesystem has no FIEMAP";
+    }
+    std::int64_t covered = 0;
+    for (const FileExtent& e : layout.Extents) {
+        EXPECT_TRUE(e.Located) << "synced data lies in known blocks";
+        EXPECT_EQ(e.Logical, covered) << "no hole in a file written whole";
+        covered = e.Logical + e.Length;
+    }
+    EXPECT_GE(covered, 64 * 1024);
+    files.Close(handle);
 }
 
 }  // namespace

@@ -231,12 +231,14 @@ TEST_F(OptionsDialog, WipeAfterOkUsesTheNewSettings) {
     Drop({dir / "a"});
 
     // One pass, no question beep, and the 3072 bytes of the pass reach the
-    // file in chunks of the 2 KB buffer.
+    // file in chunks of the 2 KB buffer, the original 3000 apart from the
+    // growth.
     EXPECT_EQ(shell.Events, (std::vector<std::string>{"dialog DIALOG_3", "dialog DIALOG_1"}));
     std::vector<std::string> writes;
     std::copy_if(files.Log.begin(), files.Log.end(), std::back_inserter(writes),
                  [](const std::string& e) { return e.rfind("write ", 0) == 0; });
-    EXPECT_EQ(writes, (std::vector<std::string>{"write 0+2048", "write 2048+1024"}));
+    EXPECT_EQ(writes,
+              (std::vector<std::string>{"write 0+2048", "write 2048+952", "write 3000+72"}));
     EXPECT_TRUE(ListDir(dir.Path()).empty());
 }
 

@@ -83,7 +83,7 @@ TEST_F(OptionsLoad, ZeroSizeMakesEveryWipeStopAtTheStreamsStart) {
     WriteFile(dir / "a", "secret");
     TWipeWnd window(nullptr, "Blanqor", shell, files);
 
-    TDropFiles drop{{dir / "a"}};
+    TDropFiles drop = TakeDrop(files, {dir / "a"});
     TMessage message{WM_DROPFILES, reinterpret_cast<std::uintptr_t>(&drop), 0};
     window.Dispatch(message);
 

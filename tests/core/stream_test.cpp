@@ -72,7 +72,12 @@ TEST_P(StreamOpen, FailureShowsOneBoxAfterTheStopBeep) {
     PosixFileSystem files;
     const OpenCase& c = GetParam();
 
-    TBufStr2 stream(shell, files, c.Prepare(dir), stOpenWrite, c.Size);
+    const std::string path = c.Prepare(dir);
+    FileInDirectory file{CurrentDirectory, path, {}};
+    FileIdentity directory;
+    files.Identify(path, directory, file.Identity);
+
+    TBufStr2 stream(shell, files, file, stOpenWrite, c.Size);
 
     EXPECT_EQ(stream.Status, c.Status);
     if (c.Box == nullptr) {

@@ -107,9 +107,10 @@ TEST_F(WipeFaults, FailedSyncRewritesThePassFromTheStart) {
 
     EXPECT_EQ(BoxesOnly(shell.Events), (std::vector<std::string>{kAccess29, kContinue}));
     EXPECT_EQ(files.Log,
-              (std::vector<std::string>{
-                  "seek 0", "write 0+2048", "sync failed", "seek 0", "write 0+2048", "sync",
-                  "close", "rename " + (dir / "a") + " DELETED.XXX", "erase DELETED.XXX"}));
+              (std::vector<std::string>{"seek 0", "write 0+2000", "write 2000+48", "sync failed",
+                                        "seek 0", "write 0+2000", "write 2000+48", "sync", "close",
+                                        "rename a DELETED.XXX", "dirsync", "dirsync",
+                                        "erase DELETED.XXX", "dirsync", "close"}));
     EXPECT_TRUE(Erased());
 }
 

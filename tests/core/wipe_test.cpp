@@ -60,14 +60,18 @@ TEST_F(WipeFixture, PassesRunInOrderAndEachReachesTheDiskBeforeTheNext) {
 
     Drop({path});
 
-    // Three passes of 5 KiB + 1 block in 4 KiB chunks, each ended by a sync,
-    // then the close, the rename and the erase.
-    const std::vector<std::string> onePass = {"seek 0", "write 0+4096", "write 4096+1024", "sync"};
+    // Three passes of 5000 bytes + the growth to 6 KiB in 4 KiB chunks, the
+    // original length apart from the growth, each pass ended by a sync; then
+    // the close, the rename with a sync of the directory it left and of the
+    // one it entered, the erase with a sync of its directory, and the
+    // directory's release.
+    const std::vector<std::string> onePass = {"seek 0", "write 0+4096", "write 4096+904",
+                                              "write 5000+120", "sync"};
     std::vector<std::string> expected;
     for (int pass = 0; pass < 3; ++pass)
         expected.insert(expected.end(), onePass.begin(), onePass.end());
-    expected.insert(expected.end(),
-                    {"close", "rename " + path + " DELETED.XXX", "erase DELETED.XXX"});
+    expected.insert(expected.end(), {"close", "rename a DELETED.XXX", "dirsync", "dirsync",
+                                     "erase DELETED.XXX", "dirsync", "close"});
     EXPECT_EQ(files.Log, expected);
 }
 

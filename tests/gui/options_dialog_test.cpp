@@ -241,12 +241,13 @@ TEST_F(OptionsOnDesktop, AWipeAfterOkUsesTheNewSettings) {
     QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
 
     // One pass, no question beep, and the pass reaching the file in chunks
-    // of the 2 KB buffer.
+    // of the 2 KB buffer, the original 3000 bytes apart from the growth.
     EXPECT_EQ(beeps.count(), 0);
     std::vector<std::string> writes;
     std::copy_if(files.Log.begin(), files.Log.end(), std::back_inserter(writes),
                  [](const std::string& e) { return e.rfind("write ", 0) == 0; });
-    EXPECT_EQ(writes, (std::vector<std::string>{"write 0+2048", "write 2048+1024"}));
+    EXPECT_EQ(writes,
+              (std::vector<std::string>{"write 0+2048", "write 2048+952", "write 3000+72"}));
     EXPECT_TRUE(ListDir(dir.Path()).empty());
 }
 

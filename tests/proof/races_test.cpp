@@ -218,15 +218,16 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 // On a filesystem without a free inode the private directory cannot be made.
-// The file (which cannot move to DELETED.XXX on another filesystem) must then
-// keep its name, overwritten: removing a name without parking it first
-// removes whatever someone swapped in after the last check.
-TEST_F(Races, NoRoomForThePrivateDirectoryRemovesNoNameUnparked) {
+// The file (which cannot move to DELETED.XXX on another filesystem) is then
+// checked in its directory and removed there at once: the overwritten name
+// does not stay behind.
+TEST_F(Races, NoRoomForThePrivateDirectoryChecksTheNameAndRemovesIt) {
     if (const std::string reason = StraceSkipReason(); !reason.empty()) GTEST_SKIP() << reason;
     LoopMount tmpfs({.Type = "tmpfs", .Size = 1 << 20, .MountOptions = "nr_inodes=16"});
     if (!tmpfs.SkipReason().empty()) GTEST_SKIP() << tmpfs.SkipReason();
     const std::string path = tmpfs / "a";
     WriteFile(path, std::string(3000, 'A'));
+    ASSERT_EQ(::link(path.c_str(), (tmpfs / "witness").c_str()), 0);
     for (int i = 0;; ++i) {
         const int fd = ::open((tmpfs / ("filler" + std::to_string(i))).c_str(),
                               O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -236,13 +237,16 @@ TEST_F(Races, NoRoomForThePrivateDirectoryRemovesNoNameUnparked) {
     ASSERT_NE(::mkdir((tmpfs / "probe").c_str(), 0700), 0) << "the tmpfs still has free inodes";
 
     const DriverRun run =
-        RunDriver({.Strace = {"-e", "trace=unlink,unlinkat"}, .Cwd = dir.Path()}, {path});
+        RunDriver({.Strace = {"-y", "-e", "trace=unlink,unlinkat"}, .Cwd = dir.Path()}, {path});
 
     ASSERT_TRUE(run.Done) << run.Describe();
     EXPECT_EQ(Question(run.Events), "a ?");
-    EXPECT_TRUE(BoxTexts(run.Events).empty()) << "a failed erase is not told";
-    EXPECT_TRUE(IsPattern(ReadFile(path), 3072, '\xFF')) << "the file stays, overwritten";
-    EXPECT_EQ(run.Trace, "") << "names were removed without being parked first";
+    EXPECT_TRUE(BoxTexts(run.Events).empty()) << run.Describe();
+    EXPECT_FALSE(Exists(path)) << "the overwritten name stayed";
+    EXPECT_TRUE(IsPattern(ReadFile(tmpfs / "witness"), 3072, '\xFF'));
+    EXPECT_NE(run.Trace.find("<" + tmpfs.MountPoint() + ">, \"a\", 0) = 0"), std::string::npos)
+        << "the name was not removed through its held directory:\n"
+        << run.Trace;
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ int Run(const Arguments& args) {
         TMessage command{WM_SYSCOMMAND, cm_SetOptions, 0};
         window.Dispatch(command);
     }
-    TDropFiles drop{args.Paths};
+    TDropFiles drop = TakeDrop(files, args.Paths);
     TMessage message{WM_DROPFILES, reinterpret_cast<std::uintptr_t>(&drop), 0};
     window.Dispatch(message);
     Print(drop.Finished ? "done" : "drop not finished");

@@ -70,15 +70,19 @@ int FaultyFileSystem::Close(int handle) {
     return m_closeError != 0 ? m_closeError : err;
 }
 
-int FaultyFileSystem::Rename(const std::string& from, const std::string& to,
-                             const FileIdentity& expected) {
-    Log.push_back("rename " + from + " " + to);
-    return PosixFileSystem::Rename(from, to, expected);
+int FaultyFileSystem::Rename(const FileInDirectory& from, int toDirectory, const std::string& to) {
+    Log.push_back("rename " + from.Name + " " + to);
+    return PosixFileSystem::Rename(from, toDirectory, to);
 }
 
-int FaultyFileSystem::Erase(const std::string& path, const FileIdentity& expected) {
-    Log.push_back("erase " + path);
-    return PosixFileSystem::Erase(path, expected);
+int FaultyFileSystem::Erase(const FileInDirectory& file) {
+    Log.push_back("erase " + file.Name);
+    return PosixFileSystem::Erase(file);
+}
+
+int FaultyFileSystem::SyncDirectory(int directory) {
+    Log.push_back("dirsync");
+    return PosixFileSystem::SyncDirectory(directory);
 }
 
 }  // namespace blanqor::test

@@ -34,13 +34,14 @@ class FaultyFileSystem : public PosixFileSystem {
     int Sync(int handle) override;
     int StartWriteback(int handle, std::int64_t offset, std::int64_t length) override;
     int Close(int handle) override;
-    int Rename(const std::string& from, const std::string& to,
-               const FileIdentity& expected) override;
-    int Erase(const std::string& path, const FileIdentity& expected) override;
+    int Rename(const FileInDirectory& from, int toDirectory, const std::string& to) override;
+    int Erase(const FileInDirectory& file) override;
+    int SyncDirectory(int directory) override;
 
     // "write <offset>+<count>", "fail <offset>+<count>", "seek <pos>", "sync",
-    // "sync failed", "writeback <offset>+<length>", "close", "rename <from>
-    // <to>", "erase <path>".
+    // "sync failed", "writeback <offset>+<length>", "close", "rename <name>
+    // <to>", "erase <name>", "dirsync" (the names without their
+    // directories).
     std::vector<std::string> Log;
 
   private:

@@ -21,8 +21,12 @@ class WipeFixture : public ::testing::Test {
     WipeFixture() : window(nullptr, "Blanqor", shell, files) {}
 
     // Sends one drop of `paths` to the window, as the desktop does.
-    void Drop(std::vector<std::string> paths) {
-        TDropFiles drop{std::move(paths)};
+    void Drop(const std::vector<std::string>& paths) {
+        TDropFiles drop = TakeDrop(files, paths);
+        Send(drop);
+    }
+    // Sends a drop taken earlier, when its files' turn comes.
+    void Send(TDropFiles& drop) {
         TMessage message{WM_DROPFILES, reinterpret_cast<std::uintptr_t>(&drop), 0};
         window.Dispatch(message);
         EXPECT_TRUE(drop.Finished);

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "desktop_api/drop.h"
+
+namespace blanqor {
+
+TDropFiles TakeDrop(FileSystem& files, const std::vector<std::string>& paths) {
+    TDropFiles drop;
+    drop.Files.reserve(paths.size());
+    for (const std::string& path : paths) {
+        DroppedFile file{path, {}, {}, 0};
+        file.Error = files.Identify(path, file.Directory, file.File);
+        drop.Files.push_back(std::move(file));
+    }
+    return drop;
+}
+
+}  // namespace blanqor
