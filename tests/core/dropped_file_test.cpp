@@ -10,6 +10,7 @@
 #include <map>
 
 #include "core/win_const.h"
+#include "support/row_name.h"
 #include "support/wipe_fixture.h"
 
 namespace blanqor::test {
@@ -22,10 +23,6 @@ struct SwapCase {
     const char* Name;
     void (*Swap)(const TempDir& dir);
 };
-
-void PrintTo(const SwapCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 void DirectoryForSymlink(const TempDir& d) {
     ASSERT_EQ(::rename((d / "sub").c_str(), (d / "sub.moved").c_str()), 0);
@@ -81,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SwapCase{"DirectoryForSymlink", DirectoryForSymlink},
                       SwapCase{"DirectoryForAnotherDirectory", DirectoryForAnotherDirectory},
                       SwapCase{"FileForAHardLinkToAnotherFile", FileForAnotherFile}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 TEST_F(WipeFixture, FileMissingWhenDroppedIsNotWipedWhenItAppearsLater) {
     TDropFiles drop = TakeDrop(files, {dir / "a"});
@@ -97,10 +94,6 @@ struct DuplicateCase {
     const char* Name;
     std::vector<std::string> Dropped;  // relative to the test's directory
 };
-
-void PrintTo(const DuplicateCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 class DuplicatesInOneDrop : public WipeFixture,
                             public ::testing::WithParamInterface<DuplicateCase> {};
@@ -137,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DuplicateCase{"SamePathTwice", {"a", "a", "c", "a"}},
                       DuplicateCase{"SameFileUnderTwoNames", {"a", "b", "c", "b"}},
                       DuplicateCase{"SamePathSpelledTwoWays", {"a", "c", "sub/../a", "./c"}}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 }  // namespace
 }  // namespace blanqor::test
