@@ -2,30 +2,28 @@
 // The benchmark in its smallest size: it must finish, leave nothing behind
 // and print both tables whole. Its figures are not judged here.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <regex>
 #include <sstream>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {
 namespace {
 
-struct Output {
-    int Status = -1;
-    std::string Text;
-};
-
-Output RunShell(const std::string& command) {
-    Output output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char chunk[4096];
-    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) output.Text.append(chunk, n);
-    output.Status = ::pclose(pipe);
-    return output;
+// Runs the benchmark with `arguments`: how it ended, and its stdout, with
+// stderr where `withErrors` says so.
+ChildExit RunBench(const std::vector<std::string>& arguments, bool withErrors, std::string& text) {
+    std::vector<std::string> argv = {BLANQOR_BENCH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ChildProcess bench(argv, {}, [withErrors] {
+        return withErrors && ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0 ? "dup2 failed" : "";
+    });
+    const ChildExit exit = bench.Wait(milliseconds(100000));
+    text = bench.Output;
+    return exit;
 }
 
 std::vector<std::string> LinesMatching(const std::string& text, const std::regex& pattern) {
@@ -46,10 +44,11 @@ const std::string kWiper = "(blanqor, (4|63) KiB buffer|shred[-a-z0-9 ]*|dd bs=[
 TEST(Benchmark, SmallestRunPrintsBothTablesAndCleansUp) {
     TempDir dir;
 
-    const Output out = RunShell(std::string(BLANQOR_BENCH) + " --smallest " + dir.Path());
+    std::string text;
+    const ChildExit exit = RunBench({"--smallest", dir.Path()}, false, text);
 
-    ASSERT_TRUE(WIFEXITED(out.Status) && WEXITSTATUS(out.Status) == 0) << out.Text;
-    EXPECT_NE(out.Text.find("\nfilesystem: "), std::string::npos) << out.Text;
+    ASSERT_TRUE(exit.Succeeded()) << exit.Describe() << "\n" << text;
+    EXPECT_NE(text.find("\nfilesystem: "), std::string::npos) << text;
     const std::string alone = "(" + kSpread + "\\| " + kRatio + "|- *\\| - *)";
     const std::regex sizeRow("\\| 1 MiB +\\| " + kWiper + "\\| [13] +\\| " + kSpread + "\\| " +
                              kRatio + "\\| " + kRatio + "\\| " + alone + "\\| " + kRss + "\\|");
@@ -57,21 +56,21 @@ TEST(Benchmark, SmallestRunPrintsBothTablesAndCleansUp) {
                                   "\\| " + kRss + "\\|");
     const std::regex filesRow("\\| 20 +\\| " + kWiper + "\\| [13] +\\| " + kSpread + "\\| " +
                               kRatio + "\\| " + kRss + "\\|");
-    EXPECT_EQ(LinesMatching(out.Text, sizeRow).size(), 9u) << out.Text;
-    EXPECT_EQ(LinesMatching(out.Text, blanqorAlone).size(), 4u) << out.Text;
-    EXPECT_EQ(LinesMatching(out.Text, filesRow).size(), 6u) << out.Text;
-    EXPECT_EQ(LinesMatching(out.Text, std::regex(R"(\|( -+ \|)+)")).size(), 2u) << out.Text;
+    EXPECT_EQ(LinesMatching(text, sizeRow).size(), 9u) << text;
+    EXPECT_EQ(LinesMatching(text, blanqorAlone).size(), 4u) << text;
+    EXPECT_EQ(LinesMatching(text, filesRow).size(), 6u) << text;
+    EXPECT_EQ(LinesMatching(text, std::regex(R"(\|( -+ \|)+)")).size(), 2u) << text;
     EXPECT_TRUE(ListDir(dir.Path()).empty());
 }
 
 TEST(Benchmark, RefusesWhereFreeSpaceIsShort) {
     TempDir dir;
 
-    const Output out =
-        RunShell(std::string(BLANQOR_BENCH) + " --sizes 1000000G " + dir.Path() + " 2>&1");
+    std::string text;
+    const ChildExit exit = RunBench({"--sizes", "1000000G", dir.Path()}, true, text);
 
-    EXPECT_TRUE(WIFEXITED(out.Status) && WEXITSTATUS(out.Status) == 1) << out.Text;
-    EXPECT_NE(out.Text.find("refusing to run"), std::string::npos) << out.Text;
+    EXPECT_EQ(exit.Code, 1) << exit.Describe() << "\n" << text;
+    EXPECT_NE(text.find("refusing to run"), std::string::npos) << text;
     EXPECT_TRUE(ListDir(dir.Path()).empty());
 }
 

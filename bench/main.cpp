@@ -10,6 +10,7 @@
 // on its main window.
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,13 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "scratch.h"
+#include "support/child_process.h"
 #include "table.h"
 #include "wipe_run.h"
 
 namespace blanqor::bench {
 namespace {
+
+using test::ChildExit;
 
 constexpr std::uint64_t kMiB = 1 << 20;
 constexpr std::uint16_t kSmallBuffer = 4 * 1024;
@@ -37,6 +40,14 @@ constexpr std::uint16_t kLargeBuffer = 63 * 1024;
 constexpr const char* kPassSecondsFile = "pass-seconds";
 
 volatile std::sig_atomic_t g_interrupted = 0;
+// The running contender's process group, which a stop of the bench stops
+// too: a contender runs in a group of its own, out of the terminal's reach.
+volatile std::sig_atomic_t g_contender = 0;
+
+void Interrupt(int) {
+    g_interrupted = 1;
+    if (g_contender != 0) ::kill(-g_contender, SIGTERM);
+}
 
 struct Options {
     std::vector<std::uint64_t> Sizes = {kMiB, 64 * kMiB, 1024 * kMiB};
@@ -174,6 +185,23 @@ const Contender* Find(const std::vector<Contender>& contenders, const std::strin
     return nullptr;
 }
 
+// Runs `argv` in `dir` and waits for it, however long it takes. A child that
+// fails or dies throws std::runtime_error naming the command, so that a
+// broken contender can never pass as a fast one.
+ChildExit RunContender(const std::vector<std::string>& argv, const std::string& dir) {
+    test::ChildProcess child(argv, dir);
+    g_contender = child.Pid();
+    const ChildExit exit = child.Wait(std::chrono::hours(24));
+    g_contender = 0;
+    if (!exit.Succeeded()) {
+        std::string command;
+        for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + arg;
+        if (command.size() > 200) command = command.substr(0, 200) + " …";
+        throw std::runtime_error(exit.Describe() + ": " + command);
+    }
+    return exit;
+}
+
 // One run of `contender` on fresh files in a directory of their own, which
 // must be empty again afterwards unless the contender keeps its files.
 // Result: the wall time, and the time of the passes alone (0 where the
@@ -189,7 +217,7 @@ Timing RunOnce(Contender& contender, const std::vector<DataFile>& files, const s
     CreateDataFiles(files, variant);
     std::vector<std::string> paths;
     for (const DataFile& file : files) paths.push_back(file.Path);
-    const ChildCost cost = RunChild(contender.Command(paths, files.at(0).Size), dir);
+    const ChildExit cost = RunContender(contender.Command(paths, files.at(0).Size), dir);
     Timing timing{cost.Seconds, 0};
     std::ifstream(dir + "/" + kPassSecondsFile) >> timing.PassSeconds;
     std::filesystem::remove_all(dir);
@@ -303,8 +331,8 @@ void RefuseIfShortOfSpace(const Options& options) {
 
 int RunBenchmark(const Options& options) {
     RefuseIfShortOfSpace(options);
-    std::signal(SIGINT, [](int) { g_interrupted = 1; });
-    std::signal(SIGTERM, [](int) { g_interrupted = 1; });
+    std::signal(SIGINT, Interrupt);
+    std::signal(SIGTERM, Interrupt);
     ScratchDir scratch(options.Directory);
     std::cout
         << "Blanqor wipe benchmark in " << std::filesystem::canonical(options.Directory).string()

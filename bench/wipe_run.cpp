@@ -6,17 +6,26 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
-#include "bench_shell.h"
 #include "core/wipe_wnd.h"
 #include "desktop_api/drop.h"
 #include "os/posix_file_system.h"
+#include "support/scripted_shell.h"
 
 namespace blanqor::bench {
 
 int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::string>& paths,
                   double& passSeconds) {
-    BenchShell shell;
+    // A desktop without a user: every confirmation is answered Yes, and
+    // every box is kept, since on this road a box only ever tells of a
+    // failure. The question that follows a failure is answered No, so that
+    // a lasting fault ends the run instead of repeating for ever.
+    test::ScriptedShell shell;
+    shell.WhenUnscripted = [](const std::string& kind) -> std::optional<int> {
+        if (kind == "dialog") return IDYES;
+        return std::nullopt;
+    };
     PosixFileSystem files;
     TWipeWnd window(nullptr, "Blanqor", shell, files);
     window.CacheSize = cacheSize;
@@ -41,7 +50,8 @@ int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::st
     passSeconds = inPasses.count();
 
     int failures = 0;
-    for (std::string box : shell.Boxes) {
+    for (const test::BoxCall& call : shell.Boxes) {
+        std::string box = call.Text;
         std::replace(box.begin(), box.end(), '\r', ' ');
         std::fprintf(stderr, "blanqor_bench: the wipe showed a box: %s\n", box.c_str());
         ++failures;

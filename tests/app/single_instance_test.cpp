@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/instance_message.h"
+#include "support/child_process.h"
 #include "support/row_name.h"
 #include "support/temp_dir.h"
 

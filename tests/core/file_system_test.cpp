@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "os/posix_file_system.h"
+#include "support/child_process.h"
 #include "support/row_name.h"
 #include "support/temp_dir.h"
 

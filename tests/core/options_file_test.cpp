@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "support/child_process.h"
 #include "support/row_name.h"
 #include "support/wipe_fixture.h"
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "support/child_process.h"
 #include "support/wipe_fixture.h"
 
 namespace blanqor::test {

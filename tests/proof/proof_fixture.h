@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "event_line.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {

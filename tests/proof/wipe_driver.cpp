@@ -24,15 +24,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/win_const.h"
 #include "core/wipe_wnd.h"
-#include "desktop_api/dialog.h"
 #include "desktop_api/drop.h"
 #include "event_line.h"
 #include "os/posix_file_system.h"
+#include "support/scripted_shell.h"
 
 namespace blanqor::test {
 namespace {
@@ -42,95 +43,32 @@ void Print(const std::string& line) {
     std::fflush(stdout);
 }
 
-// The controls of one dialog run: what the dialog put into them, and the
-// button the script pressed.
-class ScriptWindow : public DialogWindow {
-  public:
-    std::string GetItemText(int id) const override {
-        const auto it = m_texts.find(id);
-        return it == m_texts.end() ? std::string() : it->second;
+// The answer of each letter of --dialogs and of --boxes.
+const std::map<char, int> kDialogButtons = {
+    {'Y', IDYES}, {'N', IDNO}, {'A', id_YesAll}, {'C', IDCANCEL}, {'S', id_Save}};
+const std::map<char, int> kBoxAnswers = {{'Y', IDYES}, {'N', IDNO}};
+
+// Takes the next letter off `script`: its answer, or nothing when the script
+// has ended or the letter answers nothing.
+std::optional<int> Next(std::string& script, const std::map<char, int>& answers) {
+    if (script.empty()) return std::nullopt;
+    const auto answer = answers.find(script.front());
+    script.erase(0, 1);
+    if (answer == answers.end()) return std::nullopt;
+    return answer->second;
+}
+
+// The question line of a dialog and the cautions under it.
+void PrintDialog(const DialogCall& dialog) {
+    std::string question;
+    std::vector<std::string> cautions;
+    for (const TControl& control : dialog.Added) {
+        if (control.Id == id_Name) question = control.Text;
+        if (control.Id == id_Caution) cautions.push_back(control.Text);
     }
-    void SetItemText(int id, const std::string& text) override { m_texts[id] = text; }
-    std::uint16_t IsDlgButtonChecked(int id) const override {
-        const auto it = m_checks.find(id);
-        return it == m_checks.end() ? 0 : it->second;
-    }
-    void CheckDlgButton(int id, std::uint16_t check) override { m_checks[id] = check; }
-    void SetFocus(int) override {}
-    void EndDialog(int result) override { Result = result; }
-
-    int Result = IDCANCEL;
-
-  private:
-    std::map<int, std::string> m_texts;
-    std::map<int, std::uint16_t> m_checks;
-};
-
-class ScriptShell : public Shell {
-  public:
-    ScriptShell(std::string dialogs, std::string boxes)
-        : m_dialogs(std::move(dialogs)), m_boxes(std::move(boxes)) {}
-
-    int MessageBox(HWnd, const std::string& text, const std::string&, unsigned style) override {
-        Print("box " + EventText(text));
-        if ((style & 0x0F) != MB_YESNO) return IDOK;
-        switch (Next(m_boxes)) {
-            case 'Y':
-                return IDYES;
-            case 'N':
-                return IDNO;
-            default:
-                Print("unscripted box");
-                return IDNO;
-        }
-    }
-
-    void MessageBeep(unsigned type) override {
-        char text[16];
-        std::snprintf(text, sizeof text, "beep 0x%02X", type);
-        Print(text);
-    }
-
-    int ExecDialog(TDialog& dialog) override {
-        std::string question;
-        std::vector<std::string> cautions;
-        for (const TControl& control : dialog.Controls) {
-            if (control.Id == id_Name) question = control.Text;
-            if (control.Id == id_Caution) cautions.push_back(control.Text);
-        }
-        Print("dialog " + dialog.TemplateName + " " + EventText(question));
-        for (const std::string& caution : cautions) Print("caution " + EventText(caution));
-        const char answer = Next(m_dialogs);
-        const std::map<char, int> buttons = {
-            {'Y', IDYES}, {'N', IDNO}, {'A', id_YesAll}, {'C', IDCANCEL}, {'S', id_Save}};
-        const auto button = buttons.find(answer);
-        if (button == buttons.end()) {
-            Print("unscripted dialog");
-            return IDCANCEL;
-        }
-        ScriptWindow window;
-        dialog.Attach(window);
-        dialog.Command(button->second);
-        dialog.Detach();
-        return window.Result;
-    }
-
-    void DragAcceptFiles(HWnd, bool) override {}
-    HMenu GetSystemMenu(HWnd window, bool) override { return window; }
-    void AppendMenu(HMenu, unsigned, unsigned, const std::string&) override {}
-    void DefWindowProc(HWnd, const TMessage&) override {}
-
-  private:
-    static char Next(std::string& script) {
-        if (script.empty()) return '\0';
-        const char c = script.front();
-        script.erase(0, 1);
-        return c;
-    }
-
-    std::string m_dialogs;
-    std::string m_boxes;
-};
+    Print("dialog " + dialog.TemplateName + " " + EventText(question));
+    for (const std::string& caution : cautions) Print("caution " + EventText(caution));
+}
 
 struct Arguments {
     int Passes = 1;
@@ -169,7 +107,19 @@ bool Parse(int argc, char** argv, Arguments& args) {
 
 int Run(const Arguments& args) {
     Print("pid " + std::to_string(::getpid()));
-    ScriptShell shell(args.Dialogs, args.Boxes);
+    ScriptedShell shell;
+    shell.OnEvent = [&shell](const std::string& event) {
+        if (event.starts_with("dialog ")) return PrintDialog(shell.Dialogs.back());
+        Print(EventText(event));
+    };
+    std::string dialogs = args.Dialogs;
+    std::string boxes = args.Boxes;
+    shell.WhenUnscripted = [&](const std::string& kind) {
+        std::optional<int> answer =
+            kind == "box" ? Next(boxes, kBoxAnswers) : Next(dialogs, kDialogButtons);
+        if (!answer) Print("unscripted " + kind);
+        return answer;
+    };
     PosixFileSystem files;
     TWipeWnd window(nullptr, AppName, shell, files);
     window.SecureWipe = args.Passes == 3;

@@ -9,15 +9,14 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "support/child_process.h"
 
 namespace blanqor::test {
 namespace {
@@ -27,37 +26,6 @@ std::uint64_t MinimumSize(const std::string& type) {
     if (type == "xfs") return 300u << 20;
     if (type == "btrfs") return 128u << 20;
     return 32u << 20;
-}
-
-// The path of an executable, looked up in PATH and the system directories
-// that a non-login root shell may lack.
-std::string FindTool(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(std::string(path ? path : "") + ":/usr/sbin:/sbin");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        const std::string candidate = dir + "/" + name;
-        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
-
-// Runs `argv` with its output discarded; answers its exit status (-1: did
-// not run).
-int RunQuietly(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string ErrnoText(int err) {
@@ -136,8 +104,10 @@ bool LoopMount::MakeImage(const LoopMountSetup& wanted) {
     std::vector<std::string> argv = {FindTool("mkfs." + wanted.Type)};
     argv.insert(argv.end(), wanted.MkfsOptions.begin(), wanted.MkfsOptions.end());
     argv.push_back(m_imagePath);
-    if (const int status = RunQuietly(argv); status != 0) {
-        ADD_FAILURE() << "mkfs." << wanted.Type << " exited with " << status;
+    ChildProcess mkfs(argv, {},
+                      [] { return ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0 ? "dup2" : ""; });
+    if (const ChildExit exit = mkfs.Wait(milliseconds(120000)); !exit.Succeeded()) {
+        ADD_FAILURE() << "mkfs." << wanted.Type << " " << exit.Describe() << ":\n" << mkfs.Output;
         return Skip("mkfs." + wanted.Type + " failed");
     }
     return true;

@@ -48,10 +48,11 @@ void ScriptedShell::AnswerDialog(int id) {
 int ScriptedShell::MessageBox(HWnd owner, const std::string& text, const std::string& caption,
                               unsigned style) {
     Boxes.push_back({owner, text, caption, style});
-    Events.push_back("box " + text);
+    Record("box " + text);
     if (OnBox) OnBox(Boxes.back());
     if ((style & 0x0F) != MB_YESNO) return IDOK;
     if (m_boxAnswers.empty()) {
+        if (WhenUnscripted) return WhenUnscripted("box").value_or(IDNO);
         ADD_FAILURE() << "unexpected question: " << text;
         return IDNO;
     }
@@ -64,24 +65,35 @@ void ScriptedShell::MessageBeep(unsigned type) {
     Beeps.push_back(type);
     char text[16];
     std::snprintf(text, sizeof text, "beep 0x%02X", type);
-    Events.push_back(text);
+    Record(text);
 }
 
 int ScriptedShell::ExecDialog(TDialog& dialog) {
     Dialogs.push_back({dialog.TemplateName, dialog.Parent, dialog.Controls, std::nullopt});
-    Events.push_back("dialog " + dialog.TemplateName);
-    if (m_dialogScripts.empty()) {
+    Record("dialog " + dialog.TemplateName);
+    DialogScript script;
+    if (!m_dialogScripts.empty()) {
+        script = std::move(m_dialogScripts.front());
+        m_dialogScripts.pop_front();
+    } else if (!WhenUnscripted) {
         ADD_FAILURE() << "unexpected dialog " << dialog.TemplateName;
         return IDCANCEL;
+    } else if (const std::optional<int> button = WhenUnscripted("dialog")) {
+        script = [id = *button](ScriptedDialog& d) { d.Press(id); };
+    } else {
+        return IDCANCEL;
     }
-    DialogScript script = std::move(m_dialogScripts.front());
-    m_dialogScripts.pop_front();
     ScriptedDialog window(dialog, FindDialogTemplate(dialog.TemplateName));
     dialog.Attach(window);
     script(window);
     dialog.Detach();
     Dialogs.back().Result = window.Result;
     return window.Result.value_or(IDCANCEL);
+}
+
+void ScriptedShell::Record(std::string event) {
+    Events.push_back(std::move(event));
+    if (OnEvent) OnEvent(Events.back());
 }
 
 void ScriptedShell::DragAcceptFiles(HWnd, bool accept) {

@@ -80,6 +80,13 @@ class ScriptedShell : public Shell {
 
     // Called after each box is recorded and before it is answered.
     std::function<void(const BoxCall&)> OnBox;
+    // Called with each event as it is recorded (see Events).
+    std::function<void(const std::string& event)> OnEvent;
+    // Answers a Yes/No box ("box") or a dialog ("dialog": the button the user
+    // presses) that the script has no answer for; nothing means the cautious
+    // answer, No or Cancel. Unset, such a question fails the test: this is
+    // for programs that drive the program without a test around them.
+    std::function<std::optional<int>(const std::string& kind)> WhenUnscripted;
 
     std::vector<BoxCall> Boxes;
     std::vector<unsigned> Beeps;
@@ -90,6 +97,8 @@ class ScriptedShell : public Shell {
     bool DropsAccepted = false;
 
   private:
+    void Record(std::string event);
+
     std::deque<int> m_boxAnswers;
     std::deque<DialogScript> m_dialogScripts;
 };

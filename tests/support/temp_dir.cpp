@@ -2,9 +2,7 @@
 #include "support/temp_dir.h"
 
 #include <dirent.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,35 +60,6 @@ std::vector<std::string> ListDir(const std::string& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string RunAsUser(const std::function<std::string()>& body, uid_t uid) {
-    int fds[2];
-    if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        if (::getuid() == 0 && uid != 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 ||
-             ::setresuid(uid, uid, uid) != 0)) {
-            ::_exit(2);
-        }
-        const std::string result = body();
-        const ssize_t written = ::write(fds[1], result.data(), result.size());
-        ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 3);
-    }
-    ::close(fds[1]);
-    std::string result;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) result.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("child failed with status " + std::to_string(status));
-    }
-    return result;
 }
 
 bool IsRoot() {

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <sys/types.h>
-
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,11 +28,6 @@ std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 // Names in `dir`, sorted, without "." and "..".
 std::vector<std::string> ListDir(const std::string& dir);
-
-// Runs `body` in a forked child under `uid` (nobody by default; 0 keeps the
-// caller's user, for per-process limits) and answers
-// what it returned, so that a test means the same for root and for users.
-std::string RunAsUser(const std::function<std::string()>& body, uid_t uid = 65534);
 
 // Whether the test runs with root's privileges (mounts, chattr …).
 bool IsRoot();

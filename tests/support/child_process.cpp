@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "child_process.h"
+#include "support/child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -20,10 +25,11 @@ namespace blanqor::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::hours;
 
 int RemainingMs(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-    return left < 0 ? 0 : static_cast<int>(left);
+    return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
 }
 
 [[noreturn]] void FailInChild(const std::string& what) {
@@ -45,8 +51,31 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    Start([&] {
+        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) FailInChild("chdir " + cwd);
+        if (beforeExec) {
+            if (const std::string err = beforeExec(); !err.empty()) FailInChild(err);
+        }
+        ::execvp(args[0], args.data());
+        FailInChild("exec " + argv[0] + ": " + std::strerror(errno));
+    });
+}
+
+ChildProcess::ChildProcess(const std::function<std::string()>& body) {
+    Start([&] {
+        const std::string result = body();
+        const bool whole = ::write(STDOUT_FILENO, result.data(), result.size()) ==
+                           static_cast<ssize_t>(result.size());
+        ::_exit(whole ? 0 : 3);
+    });
+}
+
+// `inChild` runs in the child with stdout on the pipe and stdin on
+// /dev/null; it must not return.
+void ChildProcess::Start(const std::function<void()>& inChild) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    m_started = Clock::now();
     m_pid = ::fork();
     if (m_pid < 0) throw std::runtime_error("fork failed");
     if (m_pid == 0) {
@@ -54,16 +83,15 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
         ::dup2(fds[1], STDOUT_FILENO);
         const int null = ::open("/dev/null", O_RDONLY);
         ::dup2(null, STDIN_FILENO);
-        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) FailInChild("chdir " + cwd);
-        if (beforeExec) {
-            if (const std::string err = beforeExec(); !err.empty()) FailInChild(err);
-        }
-        ::execv(args[0], args.data());
-        FailInChild("exec " + argv[0] + ": " + std::strerror(errno));
+        inChild();
+        ::_exit(127);
     }
     ::setpgid(m_pid, m_pid);
     ::close(fds[1]);
     m_out = fds[0];
+    // Where the kernel cannot hand out a pidfd, the end is polled for. (The
+    // call is made directly: glibc 2.36 declares pidfd_open for C only.)
+    m_pidFd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
 }
 
 ChildProcess::~ChildProcess() {
@@ -72,6 +100,7 @@ ChildProcess::~ChildProcess() {
         ::waitpid(m_pid, nullptr, 0);
     }
     if (m_out >= 0) ::close(m_out);
+    if (m_pidFd >= 0) ::close(m_pidFd);
 }
 
 void ChildProcess::Kill() {
@@ -91,6 +120,7 @@ bool ChildProcess::ReadMore(Clock::time_point deadline) {
         return false;
     }
     m_pending.append(buffer, static_cast<std::size_t>(n));
+    Output.append(buffer, static_cast<std::size_t>(n));
     return true;
 }
 
@@ -106,6 +136,25 @@ std::optional<std::string> ChildProcess::ReadLine(milliseconds timeout) {
     }
 }
 
+// Reaps the child once it has ended, by `deadline` at the latest: false
+// when it still runs.
+bool ChildProcess::Reap(Clock::time_point deadline, int& status, long& peakKiB) {
+    rusage usage{};
+    for (;;) {
+        const pid_t reaped = ::wait4(m_pid, &status, WNOHANG, &usage);
+        if (reaped == m_pid || (reaped < 0 && errno != EINTR)) break;
+        if (Clock::now() >= deadline) return false;
+        if (m_pidFd >= 0) {
+            pollfd p{m_pidFd, POLLIN, 0};
+            ::poll(&p, 1, RemainingMs(deadline));
+        } else {
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+    }
+    peakKiB = usage.ru_maxrss;
+    return true;
+}
+
 ChildExit ChildProcess::Wait(milliseconds timeout) {
     if (m_exit) return *m_exit;
     const auto deadline = Clock::now() + timeout;
@@ -114,15 +163,13 @@ ChildExit ChildProcess::Wait(milliseconds timeout) {
     if (!m_pending.empty()) Lines.push_back(std::exchange(m_pending, {}));
     ChildExit result;
     int status = 0;
-    while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-        if (Clock::now() >= deadline) {
-            result.TimedOut = true;
-            Kill();
-            ::waitpid(m_pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(milliseconds(2));
+    if (!Reap(deadline, status, result.PeakResidentKiB)) {
+        result.TimedOut = true;
+        Kill();
+        Reap(Clock::now() + hours(1), status, result.PeakResidentKiB);
     }
+    const std::chrono::duration<double> elapsed = Clock::now() - m_started;
+    result.Seconds = elapsed.count();
     // A stopped descendant (a traced driver) would outlive its tracer.
     ::kill(-m_pid, SIGKILL);
     if (WIFEXITED(status)) result.Code = WEXITSTATUS(status);
@@ -161,6 +208,22 @@ std::string FindTool(const std::string& name) {
         if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return {};
+}
+
+std::string RunAsUser(const std::function<std::string()>& body, uid_t uid) {
+    ChildProcess child([&] {
+        if (::getuid() == 0 && uid != 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 ||
+             ::setresuid(uid, uid, uid) != 0)) {
+            FailInChild("cannot become user " + std::to_string(uid));
+        }
+        return body();
+    });
+    const ChildExit exit = child.Wait(milliseconds(60000));
+    if (!exit.Succeeded()) {
+        throw std::runtime_error("the child " + exit.Describe() + ": " + child.Output);
+    }
+    return child.Output;
 }
 
 }  // namespace blanqor::test
