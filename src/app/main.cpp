@@ -9,11 +9,15 @@
 #include "os/posix_file_system.h"
 
 int main(int argc, char* argv[]) {
-    // Before Qt takes its own options out of argv.
     std::vector<std::string> paths = blanqor::FilesFromCommandLine(argc, argv);
     blanqor::ProvideRuntimeDirectory();
     blanqor::WindowSystemGuard windowSystem;
-    QApplication application(argc, argv);
+    // Qt sees the program's name alone: it would take any argument that
+    // looks like one of its own options ("-display", "-platform"), even a
+    // file named after "--".
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
     windowSystem.Release();
     blanqor::SingleInstance instance(blanqor::PrivateRuntimeDirectory());
     switch (instance.Start(paths)) {

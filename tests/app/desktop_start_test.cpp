@@ -70,6 +70,9 @@ class DesktopStartTest : public ::testing::Test {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(run.Path()));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // So that a start that let Qt pick a window system would fail.
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
         start.setProcessEnvironment(environment);
         start.setWorkingDirectory(QString::fromStdString(dir.Path()));
         start.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -144,6 +147,23 @@ TEST_F(DesktopStartTest, SecondStartWithoutFilesBringsTheIconBack) {
     StartAgain(second, {});
     ExpectEndedWithSuccess(second);
     QTRY_VERIFY(desktop.Window().isVisible());
+}
+
+// Names after "--" are files even where Qt would take them as its own
+// options: "-platform xcb" given to Qt would end the second start without a
+// display instead of handing the two files over.
+TEST_F(DesktopStartTest, NamesLikeQtsOptionsAreFilesToWipe) {
+    WriteFile(dir / "-platform", "a");
+    WriteFile(dir / "xcb", "b");
+    Start({});
+
+    QProcess second;
+    AnswerConfirmations(answerer, asked, {IDYES, IDYES});
+    StartAgain(second, {"--", "-platform", "xcb"});
+    WaitUntilWiped();
+    ExpectEndedWithSuccess(second);
+    EXPECT_EQ(asked, (std::vector<std::string>{"-platform ?", "xcb ?"}));
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"run"});
 }
 
 // What a Blanqor that crashed leaves behind: a socket that nobody listens on.
