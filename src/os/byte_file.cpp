@@ -14,10 +14,24 @@ namespace blanqor {
 namespace {
 
 constexpr int kTempNameTries = 100;
+// Group and others may read what the program writes, never write it.
+constexpr mode_t kCreateMode = 0644;
+
+// A file that someone other than this user (or root) owns or may write could
+// have been planted to change how this user's files are wiped: it is not
+// taken as this user's, as ssh does with its files.
+bool Trusted(const struct stat& st) {
+    return (st.st_uid == ::geteuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
 
 // The mode and owner an existing file hands on to its replacement; nullopt
-// when there is none. The check is the one the wipe makes before writing.
+// when there is none. The check is the one the wipe makes before writing. A
+// regular file that is not Trusted hands on nothing and refuses nothing: it
+// is replaced like a missing one.
 int ExistingFile(const std::string& name, std::optional<struct stat>& existing) {
+    struct stat named {};
+    if (::lstat(name.c_str(), &named) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISREG(named.st_mode) && !Trusted(named)) return 0;
     int fd = -1;
     PosixFileSystem files;
     const int err = files.OpenForWrite(name, fd);
@@ -30,13 +44,14 @@ int ExistingFile(const std::string& name, std::optional<struct stat>& existing) 
     return statErr;
 }
 
-// Creates a fresh file named `name` plus a random suffix, with the mode a
-// plain create would give it (the umask applies).
+// Creates a fresh file named `name` plus a random suffix, with kCreateMode
+// less the umask.
 int CreateBeside(const std::string& name, std::string& tempName, int& fd) {
     std::random_device random;
     for (int i = 0; i < kTempNameTries; ++i) {
         tempName = name + "." + std::to_string(random() % 1000000);
-        fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    kCreateMode);
         if (fd >= 0) return 0;
         if (errno != EEXIST) return errno;
     }
@@ -68,7 +83,7 @@ std::optional<std::string> TByteFile::ReadExactly(std::size_t size) const {
     if (fd < 0) return std::nullopt;
     struct stat st {};
     std::string bytes(size, '\0');
-    const bool sound = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+    const bool sound = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Trusted(st) &&
                        st.st_size == static_cast<off_t>(size) &&
                        ::pread(fd, bytes.data(), size, 0) == static_cast<ssize_t>(size);
     ::close(fd);

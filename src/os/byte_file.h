@@ -22,13 +22,17 @@ class TByteFile {
     explicit TByteFile(std::string name) : Name(std::move(name)) {}
 
     // The content, when the name leads to a regular file of exactly `size`
-    // bytes that can be read; never blocks on a FIFO or device of that name.
+    // bytes that can be read, owned by this user or root, that neither group
+    // nor others may write; never blocks on a FIFO or device of that name.
     std::optional<std::string> ReadExactly(std::size_t size) const;
 
     // Replaces the file by one holding exactly `bytes`, or leaves it as it
     // was. An existing file must be a regular file that may be written (the
     // check a writing open makes, so read-only files, mounts and immutable
     // files are refused); its mode and, where allowed, its owner are kept.
+    // An existing file that ReadExactly would not read for its owner or mode
+    // is replaced by one of this user's own that it would read, with the
+    // mode of a new file: 0644 less the umask.
     // The new content is written to a file beside it and synced before it
     // takes the name, so a failure midway never truncates the old content.
     // Creating the new file, and checking the existing one, is FileStep::Create;

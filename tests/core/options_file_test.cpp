@@ -93,6 +93,107 @@ TEST_F(OptionsLoad, ZeroSizeMakesEveryWipeStopAtTheStreamsStart) {
     EXPECT_EQ(ReadFile(dir / "a"), "secret");
 }
 
+// Whose settings file is taken: one that another user owns, or that group
+// or others may write, could have been planted to turn Secure Wipe off, and
+// gives the defaults as silently as a missing one.
+struct TrustCase {
+    const char* Name;
+    uid_t Owner;
+    mode_t Mode;
+    uid_t Reader;  // the user Blanqor runs as
+    const char* Settings;
+};
+
+void PrintTo(const TrustCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+constexpr uid_t kUser = 65534;
+constexpr uid_t kOtherUser = 12345;
+
+class OptionsTrust : public ::testing::TestWithParam<TrustCase> {
+  protected:
+    TempDir dir;
+};
+
+TEST_P(OptionsTrust, TakesOnlyAFileOfTheUserOrRootThatNoOneElseMayWrite) {
+    if (!IsRoot()) GTEST_SKIP() << "giving the file another owner needs root";
+    const TrustCase& c = GetParam();
+    const std::string path = dir / "BLANQOR.OPT";
+    WriteFile(path, std::string("\x00\x01\x10", 3));
+    ASSERT_EQ(::chown(path.c_str(), c.Owner, c.Owner), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.Mode), 0);
+
+    const std::string seen = RunAsUser(
+        [&] {
+            ScriptedShell shell;
+            FaultyFileSystem files;
+            const TWipeWnd window(nullptr, "Blanqor", shell, files);
+            return Settings(window) + (shell.Events.empty() ? "" : "; told something");
+        },
+        c.Reader);
+
+    EXPECT_EQ(seen, c.Settings);
+}
+
+const TrustCase kTaken[] = {
+    {"OwnPrivate", kUser, 0600, kUser, "single mute 16384"},
+    {"OwnReadableByAll", kUser, 0644, kUser, "single mute 16384"},
+    {"RootsForAUser", 0, 0644, kUser, "single mute 16384"},
+};
+const TrustCase kNotTaken[] = {
+    {"AnotherUsers", kOtherUser, 0644, kUser, "secure beep 4096"},
+    {"AnotherUsersForRoot", kOtherUser, 0600, 0, "secure beep 4096"},
+    {"OwnGroupWritable", kUser, 0664, kUser, "secure beep 4096"},
+    {"OwnOthersWritable", kUser, 0602, kUser, "secure beep 4096"},
+    {"RootsWritableByAll", 0, 0666, kUser, "secure beep 4096"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Taken, OptionsTrust, ::testing::ValuesIn(kTaken),
+                         [](const auto& row) { return std::string(row.param.Name); });
+INSTANTIATE_TEST_SUITE_P(NotTaken, OptionsTrust, ::testing::ValuesIn(kNotTaken),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+// Save over a file that was not taken replaces it with one of the user's
+// own, which the next start takes.
+using OptionsUntrustedSave = OptionsTrust;
+
+TEST_P(OptionsUntrustedSave, WritesAFileTheNextStartTakes) {
+    if (!IsRoot()) GTEST_SKIP() << "giving the file another owner needs root";
+    const TrustCase& c = GetParam();
+    const std::string path = dir / "BLANQOR.OPT";
+    WriteFile(path, std::string("\x00\x01\x10", 3));
+    ASSERT_EQ(::chown(path.c_str(), c.Owner, c.Owner), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.Mode | S_IWUSR), 0);
+    ASSERT_EQ(::chown(dir.Path().c_str(), c.Reader, c.Reader), 0);
+
+    const std::string seen = RunAsUser(
+        [&] {
+            ScriptedShell shell;
+            FaultyFileSystem files;
+            {
+                TWipeWnd window(nullptr, "Blanqor", shell, files);
+                window.SecureWipe = true;
+                window.Mute = false;
+                window.CacheSize = 8192;
+                window.SaveOptions();
+            }
+            const TWipeWnd next(nullptr, "Blanqor", shell, files);
+            return Settings(next) + (shell.Events.empty() ? "" : "; told something");
+        },
+        c.Reader);
+
+    EXPECT_EQ(seen, "secure beep 8192");
+    EXPECT_EQ(Hex(ReadFile(path)), "01 00 08");
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"BLANQOR.OPT"});
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(NotTaken, OptionsUntrustedSave, ::testing::ValuesIn(kNotTaken),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
 using OptionsSave = WipeFixture;
 
 TEST_F(OptionsSave, WritesExactlyTheThreeBytesAndKeepsTheMode) {
@@ -111,15 +212,20 @@ TEST_F(OptionsSave, WritesExactlyTheThreeBytesAndKeepsTheMode) {
     EXPECT_TRUE(shell.Events.empty());
 }
 
-TEST_F(OptionsSave, NewFileGetsTheModeOfAPlainCreate) {
-    const mode_t previous = ::umask(027);
-    window.SaveOptions();
-    ::umask(previous);
+// Never writable by group or others, whatever the umask lets through, so
+// that the next start takes it.
+TEST_F(OptionsSave, NewFileGets0644LessTheUmask) {
+    for (const auto& [umask, mode] : {std::pair<mode_t, mode_t>{027, 0640}, {002, 0644}}) {
+        ::unlink((dir / "BLANQOR.OPT").c_str());
+        const mode_t previous = ::umask(umask);
+        window.SaveOptions();
+        ::umask(previous);
 
-    EXPECT_EQ(Hex(ReadFile(dir / "BLANQOR.OPT")), "01 00 04");
-    struct stat st {};
-    ASSERT_EQ(::stat((dir / "BLANQOR.OPT").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(Hex(ReadFile(dir / "BLANQOR.OPT")), "01 00 04");
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "BLANQOR.OPT").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << "umask " << umask;
+    }
 }
 
 // A failed save, run in a child (which may drop privileges or take limits)
