@@ -36,6 +36,7 @@ TEST_F(MainWindow, AboutBeepsAndShowsTheCreditLine) {
     shell.AnswerDialog(IDOK);
     window.About();
     EXPECT_EQ(shell.Events, (std::vector<std::string>{"beep 0x40", "dialog DIALOG_2"}));
+    EXPECT_EQ(shell.Dialogs[0].Parent, kMainWindowHandle);
     ASSERT_EQ(shell.Dialogs[0].Added.size(), 1u);
     const TControl& credit = shell.Dialogs[0].Added[0];
     EXPECT_EQ(credit.Id, id_Name);
@@ -76,7 +77,7 @@ TEST_F(MainWindow, CloseDuringAWipeAsksAndNoKeepsWiping) {
     EXPECT_EQ(shell.Boxes[0].Text, "Do you want to abort the operation?");
     EXPECT_EQ(shell.Boxes[0].Caption, "Blanqor");
     EXPECT_EQ(shell.Boxes[0].Style, MB_YESNO | MB_ICONQUESTION);
-    EXPECT_EQ(shell.Boxes[0].Owner, window.HWindow);
+    EXPECT_EQ(shell.Boxes[0].Owner, kMainWindowHandle);
     EXPECT_TRUE(ListDir(dir.Path()).empty());
 }
 

@@ -45,7 +45,7 @@ TEST_F(OptionsDialog, SystemMenuOpensItWithTheCurrentValues) {
     EXPECT_EQ(shell.DefaultMessages, std::vector<unsigned>{WM_SYSCOMMAND});
     ASSERT_EQ(shell.Dialogs.size(), 1u);
     EXPECT_EQ(shell.Dialogs[0].TemplateName, "DIALOG_3");
-    EXPECT_EQ(shell.Dialogs[0].Parent, window.HWindow);
+    EXPECT_EQ(shell.Dialogs[0].Parent, kMainWindowHandle);
 }
 
 TEST_F(OptionsDialog, AddsTheTwoCheckBoxesAndTheSizeEditInOrder) {

@@ -243,6 +243,7 @@ std::string FailedSave(const std::string& workDir, uid_t uid,
             ScriptedShell shell;
             FaultyFileSystem files;
             TWipeWnd window(nullptr, "Blanqor", shell, files);
+            window.HWindow = kMainWindowHandle;
             window.SecureWipe = true;
             window.Mute = true;
             window.CacheSize = 8192;

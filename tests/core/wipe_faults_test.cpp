@@ -65,6 +65,12 @@ TEST_F(WipeFaults, WriteErrorGivenUpKeepsTheFileAndSaysSo) {
                                         "box a was not wiped."}));
     EXPECT_EQ(shell.Boxes.back().Style, MB_OK | MB_ICONSTOP);
     EXPECT_EQ(shell.Boxes.back().Caption, "Blanqor");
+    // The stream's boxes have no owner; the wipe's own questions and its
+    // word on the file belong to the main window.
+    std::vector<HWnd> owners;
+    for (const BoxCall& box : shell.Boxes) owners.push_back(box.Owner);
+    EXPECT_EQ(owners, (std::vector<HWnd>{NoWindow, kMainWindowHandle, NoWindow, kMainWindowHandle,
+                                         kMainWindowHandle}));
     EXPECT_TRUE(Kept());
 }
 

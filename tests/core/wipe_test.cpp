@@ -36,6 +36,7 @@ TEST_P(WipeSizes, LeavesWholeBlocksOfTheLastPatternAndNoName) {
     EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"kept"});
     ASSERT_EQ(shell.Dialogs.size(), 1u);
     EXPECT_EQ(shell.Dialogs[0].TemplateName, "DIALOG_1");
+    EXPECT_EQ(shell.Dialogs[0].Parent, kMainWindowHandle);
     // The question comes first; the second name earns a caution after it.
     ASSERT_GE(shell.Dialogs[0].Added.size(), 1u);
     EXPECT_EQ(shell.Dialogs[0].Added[0].Id, id_Name);

@@ -14,11 +14,16 @@
 
 namespace blanqor::test {
 
+// The handle the desktop gives the main window in these tests: not
+// NoWindow, so that a box owned by the main window and one owned by no
+// window are told apart.
+inline constexpr HWnd kMainWindowHandle = 0x7E57;
+
 // A main window on a scripted shell and the logged file services, working in
 // a fresh current directory.
 class WipeFixture : public ::testing::Test {
   protected:
-    WipeFixture() : window(nullptr, "Blanqor", shell, files) {}
+    WipeFixture() : window(nullptr, "Blanqor", shell, files) { window.HWindow = kMainWindowHandle; }
 
     // Sends one drop of `paths` to the window, as the desktop does.
     void Drop(const std::vector<std::string>& paths) {
