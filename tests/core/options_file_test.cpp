@@ -104,10 +104,6 @@ struct TrustCase {
     const char* Settings;
 };
 
-void PrintTo(const TrustCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
 constexpr uid_t kUser = 65534;
 constexpr uid_t kOtherUser = 12345;
 
@@ -149,10 +145,8 @@ const TrustCase kNotTaken[] = {
     {"RootsWritableByAll", 0, 0666, kUser, "secure beep 4096"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Taken, OptionsTrust, ::testing::ValuesIn(kTaken),
-                         [](const auto& row) { return std::string(row.param.Name); });
-INSTANTIATE_TEST_SUITE_P(NotTaken, OptionsTrust, ::testing::ValuesIn(kNotTaken),
-                         [](const auto& row) { return std::string(row.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Taken, OptionsTrust, ::testing::ValuesIn(kTaken), RowName());
+INSTANTIATE_TEST_SUITE_P(NotTaken, OptionsTrust, ::testing::ValuesIn(kNotTaken), RowName());
 
 // Save over a file that was not taken replaces it with one of the user's
 // own, which the next start takes.
@@ -191,8 +185,7 @@ TEST_P(OptionsUntrustedSave, WritesAFileTheNextStartTakes) {
     EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(NotTaken, OptionsUntrustedSave, ::testing::ValuesIn(kNotTaken),
-                         [](const auto& row) { return std::string(row.param.Name); });
+INSTANTIATE_TEST_SUITE_P(NotTaken, OptionsUntrustedSave, ::testing::ValuesIn(kNotTaken), RowName());
 
 using OptionsSave = WipeFixture;
 
