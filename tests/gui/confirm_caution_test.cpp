@@ -13,6 +13,7 @@
 #include "core/win_const.h"
 #include "gated_file_system.h"
 #include "gui/dialog_units.h"
+#include "gui_test.h"
 #include "modal_answerer.h"
 #include "support/loop_mount.h"
 #include "support/row_name.h"
@@ -58,23 +59,17 @@ struct CautionCase {
 
 // The mount is made before the program starts its threads, since a thread
 // of its own keeps a process from entering a mount namespace.
-class ConfirmCaution : public ::testing::TestWithParam<CautionCase> {
+class ConfirmCaution : public GuiTest, public ::testing::WithParamInterface<CautionCase> {
   protected:
     ConfirmCaution() : mount(GetParam().Setup) {
         files.Open();
         app = std::make_unique<DesktopApp>(files);
         app->Start();
     }
-    ~ConfirmCaution() override {
-        app.reset();
-        EXPECT_TRUE(answer.Done()) << "a box or dialog the test expected did not appear";
-        EXPECT_EQ(VisibleWindows(), std::vector<std::string>{});
-    }
 
     LoopMount mount;
     TempDir dir;
     GatedFileSystem files;
-    ModalAnswerer answer;
     std::unique_ptr<DesktopApp> app;
 };
 

@@ -22,6 +22,7 @@
 #include "core/option_dlg.h"
 #include "core/win_const.h"
 #include "gated_file_system.h"
+#include "gui_test.h"
 #include "modal_answerer.h"
 #include "support/row_name.h"
 #include "support/temp_dir.h"
@@ -50,19 +51,15 @@ bool IsOpen(const std::string& path) {
 
 // The program in a fresh current directory, its writes let through unless
 // the test holds them.
-class Desktop : public ::testing::Test {
+class Desktop : public GuiTest {
   protected:
     explicit Desktop(bool holdWrites = false) {
         if (!holdWrites) files.Open();
         app = std::make_unique<DesktopApp>(files);
         app->Start();
     }
-    ~Desktop() override {
-        files.Open();
-        app.reset();
-        EXPECT_TRUE(answer.Done()) << "a box or dialog the test expected did not appear";
-        EXPECT_EQ(VisibleWindows(), std::vector<std::string>{});
-    }
+    // A wipe held at the gate ends before the program does.
+    ~Desktop() override { files.Open(); }
 
     // Drags `uriList` onto the icon and drops it there, as a file manager
     // does; whether the window took it.
@@ -94,7 +91,6 @@ class Desktop : public ::testing::Test {
 
     TempDir dir;
     GatedFileSystem files;
-    ModalAnswerer answer;
     std::unique_ptr<DesktopApp> app;
 };
 

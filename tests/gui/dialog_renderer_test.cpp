@@ -16,21 +16,16 @@
 #include "core/win_const.h"
 #include "gui/dialog_units.h"
 #include "gui/qt_shell.h"
+#include "gui_test.h"
 #include "modal_answerer.h"
 #include "support/row_name.h"
 
 namespace blanqor::test {
 namespace {
 
-class Renderer : public ::testing::Test {
+class Renderer : public GuiTest {
   protected:
-    ~Renderer() override {
-        EXPECT_TRUE(answer.Done()) << "a box or dialog the test expected did not appear";
-        EXPECT_EQ(VisibleWindows(), std::vector<std::string>{});
-    }
-
     QtShell shell;
-    ModalAnswerer answer;
 };
 
 int FocusedId(const DesktopDialog& dialog) {

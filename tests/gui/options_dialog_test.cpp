@@ -16,6 +16,7 @@
 #include "app/desktop_app.h"
 #include "core/option_dlg.h"
 #include "core/win_const.h"
+#include "gui_test.h"
 #include "modal_answerer.h"
 #include "support/faulty_file_system.h"
 #include "support/row_name.h"
@@ -61,16 +62,11 @@ void CheckBoth(DesktopDialog& d) {
 }
 
 // The program in a fresh current directory, on the logged file services.
-class OptionsOnDesktop : public ::testing::Test {
+class OptionsOnDesktop : public GuiTest {
   protected:
     OptionsOnDesktop() {
         app = std::make_unique<DesktopApp>(files);
         app->Start();
-    }
-    ~OptionsOnDesktop() override {
-        app.reset();
-        EXPECT_TRUE(answer.Done()) << "a box or dialog the test expected did not appear";
-        EXPECT_EQ(VisibleWindows(), std::vector<std::string>{});
     }
 
     // Chooses Options in the system menu and waits until every step given
@@ -94,7 +90,6 @@ class OptionsOnDesktop : public ::testing::Test {
 
     TempDir dir;
     FaultyFileSystem files;
-    ModalAnswerer answer;
     std::unique_ptr<DesktopApp> app;
 };
 
