@@ -224,4 +224,23 @@ void WriteMarked(const std::string& path, std::size_t size, const std::string& m
     return ::testing::AssertionSuccess();
 }
 
+std::size_t CountInImage(const std::string& path, const std::string& marker) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::size_t count = 0;
+    std::string window;
+    std::vector<char> chunk(4 << 20);
+    for (ssize_t n; (n = ::read(fd, chunk.data(), chunk.size())) > 0;) {
+        window.append(chunk.data(), static_cast<std::size_t>(n));
+        for (std::size_t at = window.find(marker); at != std::string::npos;
+             at = window.find(marker, at + marker.size())) {
+            ++count;
+        }
+        // Keep a tail that could hold the start of a marker cut by the chunk.
+        window.erase(0, window.size() - (marker.size() - 1));
+    }
+    ::close(fd);
+    return count;
+}
+
 }  // namespace blanqor::test

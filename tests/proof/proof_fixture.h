@@ -82,6 +82,10 @@ ino_t InodeOf(const std::string& path);
 // Writes `size` bytes repeating `marker` and syncs them to the disk.
 void WriteMarked(const std::string& path, std::size_t size, const std::string& marker);
 
+// How often `marker` occurs in the file at `path` (a raw image), read in
+// chunks.
+std::size_t CountInImage(const std::string& path, const std::string& marker);
+
 // Whether `bytes` is exactly `size` bytes of `pattern`; otherwise where not.
 ::testing::AssertionResult IsPattern(const std::string& bytes, std::size_t size, char pattern);
 

@@ -217,6 +217,45 @@ INSTANTIATE_TEST_SUITE_P(
                  DeletedNameForAnotherFile}),
     RowName());
 
+// A user who owns a directory above a dropped file swaps it for a symbolic
+// link to another directory (root's, holding a file of the same name with a
+// second link) while the file waits its turn behind the first of the drop.
+// At its turn the path no longer leads to the file dropped: it is refused,
+// and nothing outside is touched.
+TEST_F(Races, DirectoryAboveSwappedAfterTheDropTouchesNothingOutside) {
+    if (const std::string reason = StraceSkipReason(); !reason.empty()) GTEST_SKIP() << reason;
+    ASSERT_EQ(::mkdir((dir / "user").c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir((dir / "user/sub").c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir((dir / "outside").c_str(), 0700), 0);
+    WriteFile(dir / "user/first", std::string(3000, 'F'));
+    WriteFile(dir / "user/sub/secret.txt", "dropped");
+    WriteFile(dir / "outside/secret.txt", "root's, never dropped");
+    ASSERT_EQ(::link((dir / "outside/secret.txt").c_str(), (dir / "outside/link").c_str()), 0);
+    Tree swapped;
+
+    const DriverRun run = RunStopped(
+        {.Dialogs = "YY",
+         .Strace = {"-e", "trace=fdatasync", "-e", "inject=fdatasync:signal=SIGSTOP:when=1"},
+         .Cwd = dir.Path()},
+        {dir / "user/first", dir / "user/sub/secret.txt"}, [&](const std::string&) {
+            if (!swapped.empty()) return;
+            ASSERT_EQ(::rename((dir / "user/sub").c_str(), (dir / "user/sub.moved").c_str()), 0);
+            ASSERT_EQ(::symlink("../outside", (dir / "user/sub").c_str()), 0);
+            swapped = Snapshot(dir.Path());
+        });
+
+    ASSERT_TRUE(run.Done) << run.Describe();
+    ASSERT_FALSE(swapped.empty()) << "the driver never stopped after the first file's pass";
+    EXPECT_EQ(BoxTexts(run.Events),
+              std::vector<std::string>{EventText("Cannot initialize stream\rDos error n.5")});
+    swapped.erase("user/first");
+    const Tree after = Snapshot(dir.Path());
+    EXPECT_EQ(after, swapped) << TreeDifference(swapped, after);
+    EXPECT_EQ(ReadFile(dir / "outside/link"), "root's, never dropped");
+    EXPECT_EQ(InodeOf(dir / "outside/link"), InodeOf(dir / "outside/secret.txt"));
+    EXPECT_EQ(ReadFile(dir / "user/sub.moved/secret.txt"), "dropped");
+}
+
 // On a filesystem without a free inode the private directory cannot be made.
 // The file (which cannot move to DELETED.XXX on another filesystem) is then
 // checked in its directory and removed there at once: the overwritten name

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writes that fail on the real kernel: a full tmpfs, errors injected by
+// Writes that fail on the real kernel: a full tmpfs and a full ext4 with
+// 1 KiB blocks, errors injected by
 // strace into write, fdatasync and close, and a file-size limit. Each row
 // gives the boxes the user must see, in order, and whether the file was
 // wiped (erased, its content overwritten) or kept under its own name with
@@ -26,6 +27,7 @@ const std::string kNotWiped = "a was not wiped.";
 
 enum class Fault {
     FullTmpfs,      // a tmpfs with no free page: only growth fails
+    FullExt4,       // ext4 with 1 KiB blocks and no free block: only growth fails
     Injected,       // strace -e inject=<Inject>, only on the file being wiped
     FileSizeLimit,  // RLIMIT_FSIZE of <Limit> bytes, SIGXFSZ ignored
 };
@@ -52,25 +54,41 @@ class WriteFaults : public ProofTest, public ::testing::WithParamInterface<Write
         const std::string page(4096, 'f');
         while (::write(fd, page.data(), page.size()) > 0) {
         }
+        // The last few blocks of a filesystem with 1 KiB blocks.
+        while (::write(fd, page.data(), 1024) > 0) {
+        }
+        ::fsync(fd);
         ::close(fd);
     }
 };
 
 TEST_P(WriteFaults, BoxesAndWhetherTheFileIsErasedOrKept) {
     const WriteFaultCase& c = GetParam();
-    std::optional<LoopMount> tmpfs;
+    std::optional<LoopMount> mount;
     std::string where = dir.Path();
     DriverOptions options{.Passes = c.Passes, .Cache = c.Cache, .Boxes = c.Answers};
     if (c.How == Fault::FullTmpfs) {
-        tmpfs.emplace(LoopMountSetup{.Type = "tmpfs", .Size = 4 * 4096});
-        if (!tmpfs->SkipReason().empty()) GTEST_SKIP() << tmpfs->SkipReason();
-        where = tmpfs->MountPoint();
+        mount.emplace(LoopMountSetup{.Type = "tmpfs", .Size = 4 * 4096});
+        if (!mount->SkipReason().empty()) GTEST_SKIP() << mount->SkipReason();
+        where = mount->MountPoint();
+    }
+    if (c.How == Fault::FullExt4) {
+        // No blocks reserved for root, who runs the driver.
+        mount.emplace(LoopMountSetup{
+            .Type = "ext4", .Size = 8 << 20, .MkfsOptions = {"-q", "-b", "1024", "-m", "0"}});
+        if (!mount->SkipReason().empty()) GTEST_SKIP() << mount->SkipReason();
+        where = mount->MountPoint();
     }
     const std::string path = where + "/a";
     WriteMarked(path, c.Size, "A");
     // A second name shows the content after the first one is erased.
     ASSERT_EQ(::link(path.c_str(), (where + "/witness").c_str()), 0);
-    if (c.How == Fault::FullTmpfs) FillUp(where + "/filler");
+    if (c.How == Fault::FullTmpfs || c.How == Fault::FullExt4) {
+        FillUp(where + "/filler");
+        ::sync();
+        // What the first filling left in reservations for its own blocks.
+        FillUp(where + "/filler2");
+    }
     if (c.How == Fault::Injected) {
         if (const std::string reason = StraceSkipReason(); !reason.empty()) GTEST_SKIP() << reason;
         // -P limits tracing, and so the injection, to calls on the file.
@@ -113,6 +131,16 @@ INSTANTIATE_TEST_SUITE_P(Table, WriteFaults,
                                                           "",
                                                           0,
                                                           4096,
+                                                          1,
+                                                          4096,
+                                                          "N",
+                                                          {kFull, kContinue},
+                                                          true},
+                                           WriteFaultCase{"FullExt4WithKilobyteBlocksGrowthGivenUp",
+                                                          Fault::FullExt4,
+                                                          "",
+                                                          0,
+                                                          9216,
                                                           1,
                                                           4096,
                                                           "N",
