@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/win_const.h"
+#include "support/child_process.h"
 #include "support/wipe_fixture.h"
 
 namespace blanqor::test {
