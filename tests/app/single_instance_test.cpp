@@ -9,8 +9,10 @@
 
 #include <QTest>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <optional>
 #include <string>
@@ -30,40 +32,45 @@ struct RuntimeCase {
     bool Relative;
     bool Used;  // whether it is the answer, rather than the /tmp fallback
 };
-class RuntimeDirectory : public ::testing::TestWithParam<RuntimeCase> {
-  protected:
-    ~RuntimeDirectory() override {
-        if (m_saved) {
-            setenv("XDG_RUNTIME_DIR", m_saved->c_str(), 1);
-        } else {
-            unsetenv("XDG_RUNTIME_DIR");
-        }
-    }
+class RuntimeDirectory : public ::testing::TestWithParam<RuntimeCase> {};
 
-    std::optional<std::string> m_saved = [] {
-        const char* value = std::getenv("XDG_RUNTIME_DIR");
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    }();
-};
-
+// The fallback /tmp/blanqor-UID is shared by every Blanqor of a user, so the
+// choice is made in a child under a user id of this test's own, whose
+// fallback the test may create and remove.
 TEST_P(RuntimeDirectory, IsTheUsersOwnOrAPrivateOneUnderTmp) {
+    if (!IsRoot()) {
+        GTEST_SKIP() << "needs root to choose under a user of its own, whose /tmp/blanqor-UID "
+                        "no other Blanqor uses";
+    }
+    const uid_t user = 50000 + static_cast<uid_t>(getpid() % 10000);
     TempDir dir;
     const std::string runtime = dir / "run";
-    unsetenv("XDG_RUNTIME_DIR");
     if (GetParam().Mode) {
         ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
         ASSERT_EQ(chmod(runtime.c_str(), *GetParam().Mode), 0);
-        setenv("XDG_RUNTIME_DIR", GetParam().Relative ? "run" : runtime.c_str(), 1);
+        ASSERT_EQ(chown(runtime.c_str(), user, user), 0);
     }
-    const std::string fallback = "/tmp/blanqor-" + std::to_string(geteuid());
+    const std::string fallback = "/tmp/blanqor-" + std::to_string(user);
+    std::filesystem::remove_all(fallback);
 
-    const std::string chosen = PrivateRuntimeDirectory();
-    EXPECT_EQ(chosen, GetParam().Used ? runtime : fallback);
-    struct stat status {};
-    ASSERT_EQ(lstat(chosen.c_str(), &status), 0);
-    EXPECT_TRUE(S_ISDIR(status.st_mode));
-    EXPECT_EQ(status.st_mode & 0777, 0700u);
-    EXPECT_EQ(status.st_uid, geteuid());
+    const std::string chosen = RunAsUser(
+        [&] {
+            unsetenv("XDG_RUNTIME_DIR");
+            if (GetParam().Mode) {
+                setenv("XDG_RUNTIME_DIR", GetParam().Relative ? "run" : runtime.c_str(), 1);
+            }
+            const std::string path = PrivateRuntimeDirectory();
+            struct stat status {};
+            if (lstat(path.c_str(), &status) != 0) return path + " is missing";
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%03o", status.st_mode & 0777);
+            return path + (S_ISDIR(status.st_mode) ? " directory " : " non-directory ") + mode +
+                   (status.st_uid == geteuid() ? " own" : " foreign");
+        },
+        user);
+    std::filesystem::remove_all(fallback);
+
+    EXPECT_EQ(chosen, (GetParam().Used ? runtime : fallback) + " directory 700 own");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RuntimeDirectory,
