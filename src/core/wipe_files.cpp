@@ -118,7 +118,7 @@ void TWipeWnd::WipeFile(const DroppedFile& file) {
     FileLayout before{fileSize, false, {}};
     if (m_files.Layout(FileToWipe->Handle, fileSize, before) != 0) before = {fileSize, false, {}};
     const std::string name = DisplayName(target.Name);
-    if (Confirmation && !Confirm(name)) {
+    if (Confirmation && !Confirm(name, DisplayName(file.Path))) {
         DisposeAll();
         return;
     }
@@ -145,10 +145,12 @@ void TWipeWnd::WipeFile(const DroppedFile& file) {
     }
 }
 
-bool TWipeWnd::Confirm(const std::string& name) {
+bool TWipeWnd::Confirm(const std::string& name, const std::string& path) {
     if (!Mute) m_shell.MessageBeep(MB_ICONQUESTION);
     TConfirmDialog dialog(m_shell, HWindow, "DIALOG_1");
-    dialog.Add(CenteredText(id_Name, name + " ?", 75, 75, 165, 15));
+    TControl question = CenteredText(id_Name, name + " ?", 75, 75, 165, 15);
+    question.Description = path;
+    dialog.Add(std::move(question));
     AddCaution(dialog, FileToWipe->Handle);
     switch (m_shell.ExecDialog(dialog)) {
         case id_YesAll:

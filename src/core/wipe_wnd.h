@@ -77,7 +77,8 @@ class TWipeWnd : public TWindow {
         int Count = 0;
     };
 
-    bool Confirm(const std::string& name);
+    // `name` as the question shows it, `path` the whole path shown with it.
+    bool Confirm(const std::string& name, const std::string& path);
     bool OverwritePass(unsigned char pattern, const Pass& pass);
     bool RetryWrite(std::int64_t& Pos);
     bool GiveUpPass(const Pass& pass);

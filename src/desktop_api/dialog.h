@@ -56,6 +56,9 @@ struct TControl {
     int X = 0, Y = 0, W = 0, H = 0;
     std::uint32_t Style = 0;
     std::size_t TextLen = 0;  // capacity including the terminating zero; 0: no limit
+    // More than the text can hold, for a user who asks (a tooltip, a screen
+    // reader): the full path behind a file name, say. Empty: nothing more.
+    std::string Description;
     // X and Y count from the bottom-left corner of the template, whose size
     // in pixels depends on its font, and a W of 0 spans the template less X
     // on either side: for a line added under everything the template holds.

@@ -9,31 +9,32 @@
 #include <QValidator>
 #include <algorithm>
 
+#include "gui/dialog_fit.h"
 #include "gui/dialog_units.h"
 
 namespace blanqor {
 namespace {
 
 // Room kept between a control added beyond the template's client area and
-// the dialog's edge, in dialog units.
+// the dialog's edge, and between neighbours, in dialog units.
 constexpr int kMarginUnits = 4;
+constexpr int kGapUnits = 2;
 
-// The old system font's base units. A template in the system font, and the
-// pixel positions of the controls added to it, were laid out in these; the
-// desktop's own font draws the texts.
+// The base units of the font a template was drawn for: the pixel positions
+// of the controls added to it count in these. The old system font, or the
+// 10-point face the other templates name, on a screen of 96 dots per inch.
 constexpr DialogUnits kSystemFontUnits{8, 16};
+constexpr DialogUnits kTenPointUnits{7, 16};
 
-DialogUnits UnitsOf(const DialogTemplate& dialogTemplate, const QFont& font) {
-    return dialogTemplate.PointSize == 0 ? kSystemFontUnits : DialogUnits::Of(font);
+DialogUnits DrawnFor(const DialogTemplate& dialogTemplate) {
+    return dialogTemplate.PointSize == 0 ? kSystemFontUnits : kTenPointUnits;
 }
 
-QFont DialogFont(const DialogTemplate& dialogTemplate) {
-    if (dialogTemplate.PointSize == 0) return QApplication::font();
-    return QFont(QString::fromStdString(dialogTemplate.FaceName), dialogTemplate.PointSize);
-}
-
+// A dialog of fixed size: the window manager offers no sizing, no minimise
+// and no maximise.
 Qt::WindowFlags DialogFlags(std::uint32_t style) {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                            Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if ((style & WS_SYSMENU) != 0) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     return flags;
 }
@@ -73,26 +74,38 @@ class PressEater : public QObject {
 
 }  // namespace
 
+// Every dialog is drawn in the desktop's font, whatever its template names,
+// and measured in units of it, so that the whole dialog grows with the text.
 DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent, DialogFlags(dialogTemplate.Style)), m_dialog(dialog) {
     setWindowTitle(QString::fromStdString(dialogTemplate.Caption));
     setObjectName(QString::fromStdString(dialogTemplate.Name));
-    setFont(DialogFont(dialogTemplate));
-    const DialogUnits units = UnitsOf(dialogTemplate, font());
-    QSize client(units.ToPixelsX(dialogTemplate.W), units.ToPixelsY(dialogTemplate.H));
+    setAccessibleName(windowTitle().trimmed());
+    const DialogUnits units = DialogUnits::Of(font());
+    const DialogUnits drawnFor = DrawnFor(dialogTemplate);
+    const QSize templateSize(units.ToPixelsX(dialogTemplate.W), units.ToPixelsY(dialogTemplate.H));
     for (const ControlTemplate& c : dialogTemplate.Controls) {
-        AddControl({c.Id, c.ClassName, c.Text, units.ToPixels(c.X, c.Y, c.W, c.H), c.Style},
-                   client.width());
+        AddControl({c.Id, c.ClassName, c.Text, units.ToPixels(c.X, c.Y, c.W, c.H), c.Style});
     }
-    const QSize margin(units.ToPixelsX(kMarginUnits), units.ToPixelsY(kMarginUnits));
-    const QSize templateSize = client;
+    QRect room(QPoint(0, 0), templateSize);
     for (const TControl& c : dialog.Controls) {
-        QRect rect(c.X, c.Y, c.W, c.H);
+        QRect rect = units.Rescale(QRect(c.X, c.Y, c.W, c.H), drawnFor);
         if (c.BelowTemplate) {
             rect.translate(0, templateSize.height());
-            if (c.W == 0) rect.setWidth(templateSize.width() - 2 * c.X);
+            if (c.W == 0) rect.setWidth(templateSize.width() - 2 * rect.x());
         }
-        AddControl({c.Id, c.ClassName, c.Text, rect, c.Style, c.TextLen}, client.width());
+        AddControl({c.Id, c.ClassName, c.Text, rect, c.Style, c.TextLen, c.Description});
+        room = room.united(rect);
+    }
+    std::vector<QWidget*> widgets;
+    for (const auto& control : m_controls) widgets.push_back(control.second);
+    GiveMnemonics(widgets);
+    const QSize margin(units.ToPixelsX(kMarginUnits), units.ToPixelsY(kMarginUnits));
+    FitControls(widgets, room.adjusted(margin.width(), 0, -margin.width(), 0),
+                units.ToPixelsX(kGapUnits));
+    QSize client = templateSize;
+    for (std::size_t i = dialogTemplate.Controls.size(); i < m_controls.size(); ++i) {
+        const QRect rect = m_controls[i].second->geometry();
         client = client.expandedTo(QSize(rect.right() + 1, rect.bottom() + 1) + margin);
     }
     setFixedSize(client);
@@ -100,10 +113,9 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
     connect(qApp, &QApplication::focusChanged, this, &DesktopDialog::OnFocusChanged);
 }
 
-void DesktopDialog::AddControl(const ControlSpec& shape, int room) {
+void DesktopDialog::AddControl(const ControlSpec& shape) {
     QWidget* widget = CreateControl(shape, this);
     if (widget == nullptr) return;
-    if (auto* text = qobject_cast<StaticText*>(widget)) text->Widen(room);
     widget->setObjectName(QString::number(shape.Id));
     m_controls.emplace_back(shape.Id, widget);
     const bool tabStop = (shape.Style & WS_TABSTOP) != 0;

@@ -37,8 +37,7 @@ class DesktopDialog : public QDialog, public DialogWindow {
     void reject() override { m_dialog.Command(IDCANCEL); }
 
   private:
-    // `room`: the width of the client area the template gives.
-    void AddControl(const ControlSpec& shape, int room);
+    void AddControl(const ControlSpec& shape);
     void ChainTabStops();
     void OnFocusChanged(QWidget* from, QWidget* to);
     int IdOf(const QWidget* widget) const;

@@ -2,72 +2,107 @@
 #include "gui/dialog_controls.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QFile>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
-#include <QStyle>
+#include <QRegularExpression>
+#include <QTextLayout>
 #include <algorithm>
 #include <array>
 
 #include "desktop_api/windows.h"
+#include "gui/contrast.h"
 #include "gui/pictures.h"
 
 namespace blanqor {
 namespace {
 
 constexpr std::uint32_t kTypeMask = 0x000F;
-constexpr int kIconSize = 32;
-constexpr int kButtonIconSize = 20;
 constexpr int kBitmapBase = 1000;
 constexpr qreal kShadeRadius = 8;
+// How far the frame's fill leans from the window's colour toward its text's.
+constexpr double kShadeLean = 0.06;
 
-// The buttons that draw a picture of their own beside a standard caption.
+enum class Glyph { Check, Cross };
+
+// The buttons that draw a picture of their own beside a standard caption,
+// all from the one set below.
 struct StandardButton {
     int Id;
     const char* Text;
-    const char* ThemeIcon;
-    QStyle::StandardPixmap Fallback;
+    Glyph Picture;
+    QColor Colour;
 };
-constexpr std::array<StandardButton, 3> kStandardButtons = {{
-    {IDOK, "OK", "dialog-ok", QStyle::SP_DialogOkButton},
-    {IDYES, "&Yes", "dialog-ok-apply", QStyle::SP_DialogYesButton},
-    {IDNO, "&No", "dialog-cancel", QStyle::SP_DialogNoButton},
+const std::array<StandardButton, 3> kStandardButtons = {{
+    {IDOK, "OK", Glyph::Check, QColor(0x26, 0x8a, 0x3c)},
+    {IDYES, "&Yes", Glyph::Check, QColor(0x26, 0x8a, 0x3c)},
+    {IDNO, "&No", Glyph::Cross, QColor(0xc0, 0x1c, 0x28)},
 }};
 
 bool IsClass(const ControlSpec& shape, const char* name) {
     return QString::fromStdString(shape.ClassName).compare(name, Qt::CaseInsensitive) == 0;
 }
 
+// A check mark or a cross, in `colour` made to stand out from the button.
+QIcon ButtonIcon(Glyph glyph, const QColor& colour, const QPalette& palette, int size,
+                 qreal pixelRatio) {
+    const QColor ink = WithContrast(colour, palette.color(QPalette::Button),
+                                    palette.color(QPalette::ButtonText), kLineContrast);
+    QPixmap pixmap(QSize(size, size) * pixelRatio);
+    pixmap.setDevicePixelRatio(pixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, size / 6.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal s = size;
+    QPainterPath path;
+    if (glyph == Glyph::Check) {
+        path.moveTo(0.18 * s, 0.52 * s);
+        path.lineTo(0.42 * s, 0.76 * s);
+        path.lineTo(0.84 * s, 0.26 * s);
+    } else {
+        path.moveTo(0.24 * s, 0.24 * s);
+        path.lineTo(0.76 * s, 0.76 * s);
+        path.moveTo(0.76 * s, 0.24 * s);
+        path.lineTo(0.24 * s, 0.76 * s);
+    }
+    painter.drawPath(path);
+    return QIcon(pixmap);
+}
+
 QWidget* CreateStatic(const ControlSpec& shape, QWidget* parent) {
     const QString text = QString::fromStdString(shape.Text);
     if ((shape.Style & kTypeMask) == SS_ICON) {
-        auto* icon = new QLabel(parent);
-        icon->setPixmap(
-            RenderPicture(IconPath(text), {kIconSize, kIconSize}, parent->devicePixelRatioF()));
-        icon->setGeometry({shape.Rect.topLeft(), QSize(kIconSize, kIconSize)});
+        auto* icon = new Picture(IconPath(text), parent);
+        icon->setGeometry(shape.Rect);
         return icon;
     }
     const Qt::Alignment alignment =
         (shape.Style & kTypeMask) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
     auto* label = new StaticText(text, alignment | Qt::AlignTop, parent);
+    label->SetDescription(QString::fromStdString(shape.Description));
     label->setGeometry(shape.Rect);
     return label;
 }
 
 QWidget* CreatePushButton(const ControlSpec& shape, QWidget* parent) {
     if ((shape.Style & BBS_BITMAP) != 0) {
-        auto* bitmap = new BitmapButton(BitmapPath(kBitmapBase + shape.Id), parent);
+        auto* bitmap = new Picture(BitmapPath(kBitmapBase + shape.Id), parent);
         bitmap->setGeometry(shape.Rect);
         return bitmap;
     }
     auto* button = new QPushButton(QString::fromStdString(shape.Text), parent);
     for (const StandardButton& standard : kStandardButtons) {
         if (standard.Id != shape.Id) continue;
+        const int size = button->fontMetrics().height();
         button->setText(standard.Text);
-        button->setIcon(
-            QIcon::fromTheme(standard.ThemeIcon, button->style()->standardIcon(standard.Fallback)));
-        button->setIconSize({kButtonIconSize, kButtonIconSize});
+        button->setIcon(ButtonIcon(standard.Picture, standard.Colour, button->palette(), size,
+                                   parent->devicePixelRatioF()));
+        button->setIconSize({size, size});
     }
     button->setAutoDefault(true);
     button->setDefault((shape.Style & kTypeMask) == BS_DEFPUSHBUTTON);
@@ -97,6 +132,32 @@ QWidget* CreateEdit(const ControlSpec& shape, QWidget* parent) {
     return edit;
 }
 
+// The lines `text` takes at `width`: breaks at '\n', between words, and
+// inside a word that is longer than a line. Each entry is where a line
+// starts and how long it is.
+std::vector<std::pair<int, int>> BreakLines(const QString& text, const QFont& font,
+                                            QPaintDevice* device, int width) {
+    QString laidOut = text;
+    laidOut.replace('\n', QChar::LineSeparator);
+    QTextLayout layout(laidOut, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<std::pair<int, int>> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.emplace_back(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QString Line(const QString& text, std::pair<int, int> line) {
+    static const QRegularExpression kTrailing("[\\s\\x{2028}]+$");
+    return text.mid(line.first, line.second).remove(kTrailing);
+}
+
 }  // namespace
 
 QWidget* CreateControl(const ControlSpec& shape, QWidget* parent) {
@@ -117,21 +178,36 @@ StaticText::StaticText(const QString& text, Qt::Alignment alignment, QWidget* pa
 
 void StaticText::SetFullText(const QString& text) {
     m_text = text;
+    m_mnemonic = -1;
     Fit();
 }
 
-void StaticText::Widen(int room) {
-    const QFontMetrics metrics = fontMetrics();
-    if (2 * height() > 3 * metrics.height()) return;
-    QRect place = geometry();
-    place.setHeight(std::max(place.height(), metrics.height()));
-    const int excess = std::min(metrics.horizontalAdvance(m_text), room) - place.width();
-    if (excess > 0) {
-        const int left = (alignment() & Qt::AlignHCenter) != 0 ? excess / 2 : 0;
-        place.adjust(-left, 0, excess - left, 0);
-        place.moveLeft(std::clamp(place.left(), 0, room - place.width()));
+void StaticText::SetDescription(const QString& description) {
+    m_description = description;
+    Fit();
+}
+
+void StaticText::SetLines(int lines) {
+    m_lines = std::max(1, lines);
+    Fit();
+}
+
+void StaticText::SetMnemonic(int index) {
+    m_mnemonic = index;
+    Fit();
+}
+
+int StaticText::LinesNeeded(int width) const {
+    return static_cast<int>(
+        BreakLines(m_text, font(), const_cast<StaticText*>(this), width).size());
+}
+
+int StaticText::WidthNeeded() const {
+    int widest = 0;
+    for (const QString& line : m_text.split('\n')) {
+        widest = std::max(widest, fontMetrics().horizontalAdvance(line));
     }
-    setGeometry(place);
+    return widest;
 }
 
 void StaticText::resizeEvent(QResizeEvent* event) {
@@ -139,41 +215,88 @@ void StaticText::resizeEvent(QResizeEvent* event) {
     Fit();
 }
 
-void StaticText::Fit() {
-    // More than one and a half lines of room: the text may take several.
-    const bool wrap = 2 * height() > 3 * fontMetrics().height();
-    setWordWrap(wrap);
-    if (wrap) {
-        setText(m_text);
-        setToolTip(QString());
-        return;
-    }
-    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideMiddle, width());
-    setText(shown);
-    setToolTip(shown == m_text ? QString() : m_text);
+void StaticText::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) Fit();
 }
 
-BitmapButton::BitmapButton(QString picturePath, QWidget* parent)
-    : QAbstractButton(parent), m_picturePath(std::move(picturePath)) {}
+void StaticText::Fit() {
+    const auto lines = BreakLines(m_text, font(), this, width());
+    QStringList shown;
+    const int whole = std::min(static_cast<int>(lines.size()), m_lines);
+    for (int i = 0; i < whole; ++i) shown << Line(m_text, lines[i]);
+    bool shortened = false;
+    if (static_cast<int>(lines.size()) > m_lines) {
+        QString rest = m_text.mid(lines[m_lines - 1].first);
+        rest.replace('\n', ' ');
+        shown.back() = fontMetrics().elidedText(rest, Qt::ElideMiddle, width());
+        shortened = true;
+    }
+    QString text = shown.join('\n');
+    if (!shortened) text.replace("&", "&&");
+    if (!shortened && lines.size() == 1 && m_mnemonic >= 0) {
+        text = m_text;
+        text.replace("&", "&&");
+        text.insert(m_mnemonic + static_cast<int>(m_text.left(m_mnemonic).count('&')), '&');
+    }
+    setText(text);
+    setAccessibleName(m_text);
+    setAccessibleDescription(m_description);
+    setToolTip(!m_description.isEmpty() ? m_description : shortened ? m_text : QString());
+}
 
-void BitmapButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QPixmap picture = RenderPicture(m_picturePath, size(), devicePixelRatioF());
-    painter.drawPixmap(isDown() ? QPoint(1, 1) : QPoint(0, 0), picture);
+Picture::Picture(QString path, QWidget* parent) : QLabel(parent), m_path(std::move(path)) {
+    setFocusPolicy(Qt::NoFocus);
+    setAlignment(Qt::AlignCenter);
+    QFile svg(m_path);
+    if (svg.open(QIODevice::ReadOnly)) {
+        static const QRegularExpression kTitle("<title>([^<]*)</title>");
+        const QRegularExpressionMatch title = kTitle.match(QString::fromUtf8(svg.readAll()));
+        if (title.hasMatch()) setAccessibleName(title.captured(1));
+    }
+    Render();
+}
+
+void Picture::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    Render();
+}
+
+void Picture::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) Render();
+}
+
+void Picture::Render() {
+    setPixmap(RenderPicture(m_path, size(), devicePixelRatioF(), palette()));
+}
+
+// A shade away from the base colour that check boxes and edits are filled
+// with, so that they stand out on the frame at least as well as on the
+// window, in light palettes and dark.
+QColor ShadeFrame::Fill() const {
+    const QColor window = palette().color(QPalette::Window).toRgb();
+    const QColor text = palette().color(QPalette::WindowText).toRgb();
+    const QColor fill = QColor::fromRgbF(
+        static_cast<float>(window.redF() + (text.redF() - window.redF()) * kShadeLean),
+        static_cast<float>(window.greenF() + (text.greenF() - window.greenF()) * kShadeLean),
+        static_cast<float>(window.blueF() + (text.blueF() - window.blueF()) * kShadeLean));
+    return Contrast(fill, text) >= kTextContrast ? fill : window;
+}
+
+QColor ShadeFrame::Border() const {
+    const QColor fill = Fill();
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor border = WithContrast(palette().color(QPalette::Mid), fill, text, kLineContrast);
+    return WithContrast(border, palette().color(QPalette::Window), text, kLineContrast);
 }
 
 void ShadeFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -2.5);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 30));
-    painter.drawRoundedRect(frame.translated(0, 1.5), kShadeRadius, kShadeRadius);
-    QLinearGradient fill(frame.topLeft(), frame.bottomLeft());
-    fill.setColorAt(0, palette().color(QPalette::Base));
-    fill.setColorAt(1, palette().color(QPalette::Window).darker(104));
-    painter.setBrush(fill);
-    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+    const QRectF frame = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    painter.setBrush(Fill());
+    painter.setPen(QPen(Border(), 1));
     painter.drawRoundedRect(frame, kShadeRadius, kShadeRadius);
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QAbstractButton>
+#include <QColor>
 #include <QLabel>
 #include <QRect>
 #include <QWidget>
@@ -20,55 +20,77 @@ struct ControlSpec {
     QRect Rect;
     std::uint32_t Style = 0;
     std::size_t TextLen = 0;
+    std::string Description;
 };
 
 // The widget that stands for a control of the old classes: "STATIC" (text or
 // an icon), "BorBtn" (push button, picture button for OK, Yes and No, or a
-// bitmap button), "BorShade" (a shaded frame), "BorCheck" (check box) and
-// "Edit". nullptr for any other class.
+// bitmap), "BorShade" (a shaded frame), "BorCheck" (check box) and "Edit".
+// nullptr for any other class.
 QWidget* CreateControl(const ControlSpec& shape, QWidget* parent);
 
-// Static text. On a single line, a text too long for its place is shortened
-// in the middle, where a file name is least telling, and shown whole as its
-// tooltip; a place with room for more lines wraps the words, as the old
-// statics did, and breaks lines at '\n'.
+// Static text in as many lines as it is given room for (one unless told):
+// the words wrap, a word longer than the line breaks where it must, and
+// what still does not fit is shortened in the middle of the last line, where
+// a file name is least telling. '\n' starts a new line.
+//
+// Screen readers get the whole text as its name and the description, if it
+// has one, beside it; the tooltip shows the description, or the whole text
+// where it had to be shortened.
 class StaticText : public QLabel {
     Q_OBJECT
   public:
     StaticText(const QString& text, Qt::Alignment alignment, QWidget* parent);
     QString FullText() const { return m_text; }
     void SetFullText(const QString& text);
-    // A single line takes at least a line's height and, where its text is
-    // wider than its place, the room it needs, keeping its alignment, within
-    // `room` pixels of the dialog; the templates measured for a narrower font.
-    void Widen(int room);
+    void SetDescription(const QString& description);
+    // The most lines the text may take; at least one.
+    void SetLines(int lines);
+    // How many lines the whole text needs at `width`.
+    int LinesNeeded(int width) const;
+    // The width the whole text needs on lines of its own.
+    int WidthNeeded() const;
+    // Marks the character at `index` of the text as its mnemonic, shown while
+    // the text is shown whole; -1 for none.
+    void SetMnemonic(int index);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void Fit();
     QString m_text;
+    QString m_description;
+    int m_lines = 1;
+    int m_mnemonic = -1;
 };
 
-// A button that is one of the program's pictures.
-class BitmapButton : public QAbstractButton {
+// One of the program's pictures, drawn at the size of its place from the
+// SVG and named after the SVG's title. It takes no focus and no clicks.
+class Picture : public QLabel {
     Q_OBJECT
   public:
-    BitmapButton(QString picturePath, QWidget* parent);
+    Picture(QString path, QWidget* parent);
 
   protected:
-    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
-    QString m_picturePath;
+    void Render();
+    QString m_path;
 };
 
-// The shaded frame drawn behind a group of controls.
+// The shaded frame drawn behind a group of controls, in colours taken from
+// the palette so that the texts and controls on it stand out as they do on
+// the dialog itself.
 class ShadeFrame : public QWidget {
     Q_OBJECT
   public:
     using QWidget::QWidget;
+    QColor Fill() const;
+    QColor Border() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -33,3 +33,12 @@ QRect DialogUnits::ToPixels(int x, int y, int w, int h) const {
 }
 
 }  // namespace blanqor
+
+namespace blanqor {
+
+QRect DialogUnits::Rescale(const QRect& pixels, const DialogUnits& from) const {
+    return {MulDiv(pixels.x(), BaseX, from.BaseX), MulDiv(pixels.y(), BaseY, from.BaseY),
+            MulDiv(pixels.width(), BaseX, from.BaseX), MulDiv(pixels.height(), BaseY, from.BaseY)};
+}
+
+}  // namespace blanqor

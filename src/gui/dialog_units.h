@@ -19,6 +19,8 @@ struct DialogUnits {
     int ToPixelsX(int x) const;
     int ToPixelsY(int y) const;
     QRect ToPixels(int x, int y, int w, int h) const;
+    // `pixels` measured for a font of the base units `from`, in this font.
+    QRect Rescale(const QRect& pixels, const DialogUnits& from) const;
 };
 
 }  // namespace blanqor

@@ -12,6 +12,7 @@
 #include "app/desktop_app.h"
 #include "core/win_const.h"
 #include "gated_file_system.h"
+#include "gui/dialog_controls.h"
 #include "gui/dialog_units.h"
 #include "gui_test.h"
 #include "modal_answerer.h"
@@ -37,12 +38,16 @@ SeenCaution Look(DesktopDialog& dialog) {
     const DialogUnits units = DialogUnits::Of(dialog.font());
     SeenCaution seen{.Size = dialog.size(),
                      .TemplateSize = {units.ToPixelsX(151), units.ToPixelsY(95)}};
-    auto* caution = qobject_cast<QLabel*>(dialog.Control(id_Caution));
+    auto* caution = qobject_cast<StaticText*>(dialog.Control(id_Caution));
     if (caution == nullptr) return seen;
-    seen.Text = caution->text().toStdString();
+    seen.Text = caution->FullText().toStdString();
     const QRect place = caution->geometry();
-    seen.Fits = dialog.rect().contains(place) && caution->wordWrap() &&
-                caution->heightForWidth(place.width()) <= place.height();
+    const QStringList lines = caution->text().split('\n');
+    seen.Fits = dialog.rect().contains(place) && !caution->text().contains(QChar(0x2026)) &&
+                lines.size() * caution->fontMetrics().lineSpacing() <= place.height();
+    for (const QString& line : lines) {
+        seen.Fits = seen.Fits && caution->fontMetrics().horizontalAdvance(line) <= place.width();
+    }
     seen.BelowTheOthers = true;
     for (int id : {id_Name, IDYES, IDNO, id_YesAll}) {
         seen.BelowTheOthers =

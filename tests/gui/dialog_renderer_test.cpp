@@ -129,20 +129,30 @@ INSTANTIATE_TEST_SUITE_P(Renderer, DialogUnitsTest,
                                            UnitCase{"Zero", 7, 0, 0}),
                          RowName());
 
-TEST_F(Renderer, TheTemplateIsLaidOutInUnitsOfItsFont) {
-    const DialogUnits units = DialogUnits::Of(QFont("Arial", 10));
+// In the desktop's font, whatever the template names; a control keeps the
+// centre of its place when it grows to show its text.
+TEST_F(Renderer, TheTemplateIsLaidOutInUnitsOfTheDesktopFont) {
+    const QFont desktop = QApplication::font();
+    QApplication::setFont(QFont("DejaVu Sans", 13));
+    const DialogUnits units = DialogUnits::Of(QApplication::font());
     TConfirmDialog dialog(shell, NoWindow, "DIALOG_1");
     answer.Dialog("DIALOG_1", [&](DesktopDialog& d) {
+        EXPECT_EQ(d.font().pointSize(), 13);
         EXPECT_EQ(d.size(), QSize(units.ToPixelsX(151), units.ToPixelsY(95)));
-        EXPECT_EQ(d.Control(IDNO)->geometry(), units.ToPixels(56, 63, 31, 20));
+        const QPoint centre = units.ToPixels(56, 63, 31, 20).center();
+        EXPECT_LE((d.Control(IDNO)->geometry().center() - centre).manhattanLength(), 2);
         QTest::keyClick(&d, Qt::Key_Escape);
     });
     shell.ExecDialog(dialog);
+    QApplication::setFont(desktop);
 }
 
+// The pixels of an added control count in the base units of the font the
+// template was drawn for (7 by 16 for its 10-point face).
 TEST_F(Renderer, AnAddedControlBelowTheClientAreaGrowsItAndKeepsItsText) {
-    const DialogUnits units = DialogUnits::Of(QFont("Arial", 10));
-    const int below = units.ToPixelsY(95) + 20;
+    const DialogUnits units = DialogUnits::Of(QApplication::font());
+    const int below = 95 * 2 + 20;
+    const QRect place = units.Rescale(QRect(10, below, 165, 15), DialogUnits{7, 16});
     const std::string longName(300, 'n');
     TConfirmDialog dialog(shell, NoWindow, "DIALOG_1");
     dialog.Add({.Id = 200,
@@ -154,11 +164,13 @@ TEST_F(Renderer, AnAddedControlBelowTheClientAreaGrowsItAndKeepsItsText) {
                 .H = 15,
                 .Style = WS_CHILD | WS_VISIBLE});
     answer.Dialog("DIALOG_1", [&](DesktopDialog& d) {
-        EXPECT_GE(d.height(), below + 15);
+        EXPECT_GE(d.height(), place.bottom());
         EXPECT_EQ(d.width(), units.ToPixelsX(151));
         EXPECT_EQ(d.GetItemText(200), longName);
         auto* label = qobject_cast<QLabel*>(d.Control(200));
         ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->geometry().top(), place.top());
+        EXPECT_TRUE(d.rect().contains(label->geometry()));
         EXPECT_LT(label->text().size(), 300);
         EXPECT_EQ(label->toolTip().toStdString(), longName);
         QTest::keyClick(&d, Qt::Key_Escape);
