@@ -2,7 +2,10 @@
 // The three lasting settings and their file: Secure Wipe, No Beep and the
 // buffer size in kilobytes, one byte each.
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
+#include "core/display_name.h"
 #include "core/wipe_wnd.h"
 #include "desktop_api/dos_error.h"
 
@@ -51,7 +54,10 @@ void TWipeWnd::SaveOptions() {
     char text[48];
     std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.",
                   RuntimeErrorNumber(failure.Err), kSettingsSegment, PlaceOf(failure.Step));
-    m_shell.MessageBox(NoWindow, text, "", MB_ICONSTOP | MB_TASKMODAL);
+    std::error_code unknown;
+    const std::filesystem::path path = std::filesystem::absolute(OptionsFile.Name, unknown);
+    m_shell.FileMessageBox(NoWindow, text, "", MB_ICONSTOP | MB_TASKMODAL,
+                           {DisplayName(unknown ? OptionsFile.Name : path.string()), failure.Err});
 }
 
 }  // namespace blanqor

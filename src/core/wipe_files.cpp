@@ -105,11 +105,13 @@ void TWipeWnd::WipeFile(const DroppedFile& file) {
                                     directory.Handle);
     }
     if (err != 0) {
-        ShowStreamError(m_shell, stInitError, DosErrorCode(err, IoDirection::Write));
+        ShowStreamError(m_shell, stInitError, DosErrorCode(err, IoDirection::Write),
+                        {DisplayName(file.Path), err});
         return;
     }
     const FileInDirectory target{directory.Handle, BaseName(file.Path), file.File};
-    FileToWipe = std::make_unique<TBufStr2>(m_shell, m_files, target, stOpenWrite, CacheSize);
+    FileToWipe =
+        std::make_unique<TBufStr2>(m_shell, m_files, target, stOpenWrite, CacheSize, file.Path);
     const std::int64_t fileSize = FileToWipe->GetSize();
     if (FileToWipe->Status != stOk) {
         DisposeAll();

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/wstreams.h"
 
+#include "core/display_name.h"
 #include "core/win_const.h"
 
 namespace blanqor {
 
 TBufStr2::TBufStr2(Shell& shell, FileSystem& files, const FileInDirectory& file, unsigned mode,
-                   std::uint16_t size)
-    : TBufStream(files), m_shell(shell) {
+                   std::uint16_t size, const std::string& path)
+    : TBufStream(files), m_shell(shell), m_path(path.empty() ? file.Name : path) {
     Init(file, mode, size);
 }
 
@@ -21,14 +22,14 @@ void TBufStr2::Error(int code, int info) {
 }
 
 void TBufStr2::DisplayError() {
-    ShowStreamError(m_shell, Status, ErrorInfo);
+    ShowStreamError(m_shell, Status, ErrorInfo, {DisplayName(m_path), SystemError});
 }
 
-void ShowStreamError(Shell& shell, int status, int errorInfo) {
+void ShowStreamError(Shell& shell, int status, int errorInfo, const FileTrouble& trouble) {
     const std::string text = StreamErrorText(status, errorInfo);
     if (text.empty()) return;
     shell.MessageBeep(MB_ICONHAND);
-    shell.MessageBox(NoWindow, text, AppName, MB_OK | MB_ICONSTOP);
+    shell.FileMessageBox(NoWindow, text, AppName, MB_OK | MB_ICONSTOP, trouble);
 }
 
 std::string StreamErrorText(int status, int errorInfo) {

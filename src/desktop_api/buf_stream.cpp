@@ -39,12 +39,12 @@ TBufStream::~TBufStream() {
 
 void TBufStream::Init(const FileInDirectory& file, unsigned mode, std::uint16_t size) {
     if (mode != stOpenWrite) {
-        Error(stInitError, DosErrorCode(EINVAL, IoDirection::Write));
+        Failed(stInitError, EINVAL, IoDirection::Write);
         return;
     }
     if (int err = Files.OpenForWrite(file, Handle)) {
         Handle = -1;
-        Error(stInitError, DosErrorCode(err, IoDirection::Write));
+        Failed(stInitError, err, IoDirection::Write);
         return;
     }
     if (size == 0) {
@@ -63,9 +63,10 @@ void TBufStream::WriteFailed(int err) {
     BufPtr = 0;
     BatchCount = 0;
     if (err == 0 || IsDiskFull(err)) {
+        SystemError = err;
         Error(stWriteError, 0);
     } else {
-        Error(stError, DosErrorCode(err, IoDirection::Write));
+        Failed(stError, err, IoDirection::Write);
     }
 }
 
@@ -74,7 +75,7 @@ std::int64_t TBufStream::GetSize() {
     if (Status != stOk) return -1;
     std::int64_t size = -1;
     if (int err = Files.Size(Handle, size)) {
-        Error(stError, DosErrorCode(err, IoDirection::Read));
+        Failed(stError, err, IoDirection::Read);
         return -1;
     }
     return size;
@@ -84,7 +85,7 @@ void TBufStream::Seek(std::int64_t position) {
     Flush();
     if (Status != stOk) return;
     if (int err = Files.Seek(Handle, position)) {
-        Error(stError, DosErrorCode(err, IoDirection::Write));
+        Failed(stError, err, IoDirection::Write);
         return;
     }
     FilePos = position;
@@ -195,12 +196,18 @@ void TBufStream::Close() {
     Flush();
     const int err = Files.Close(Handle);
     Handle = -1;
-    if (err != 0 && Status == stOk) Error(stError, DosErrorCode(err, IoDirection::Write));
+    if (err != 0 && Status == stOk) Failed(stError, err, IoDirection::Write);
+}
+
+void TBufStream::Failed(int code, int err, IoDirection direction) {
+    SystemError = err;
+    Error(code, DosErrorCode(err, direction));
 }
 
 void TBufStream::Reset() {
     Status = stOk;
     ErrorInfo = 0;
+    SystemError = 0;
     BufPtr = 0;
     BatchCount = 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_api/dos_error.h"
 #include "os/file_system.h"
 
 namespace blanqor {
@@ -35,6 +36,9 @@ class TStream {
 
     int Status = stOk;
     int ErrorInfo = 0;
+    // The errno behind the failure, for telling the user why; 0 where the
+    // failure has none (a zero buffer size, a short write).
+    int SystemError = 0;
 
     // Records a failure; derived streams add the telling of it.
     virtual void Error(int code, int info);
@@ -97,6 +101,8 @@ class TBufStream : public TStream {
 
   private:
     void WriteFailed(int err);
+    // Records the failure `code` of a call that failed with `err`.
+    void Failed(int code, int err, IoDirection direction);
     void QueueFullBuffer();
     void WriteBatch();
     bool WriteOut(const unsigned char* data, std::size_t count);

@@ -9,6 +9,13 @@ namespace blanqor {
 
 class TDialog;
 
+// What a box about one file tells beneath its text, for the user to act on:
+// which file, and why.
+struct FileTrouble {
+    std::string Path;  // as the program shows file names
+    int Err = 0;       // the system's errno; 0: no reason to tell
+};
+
 // The desktop services the program asks for: message boxes, beeps, modal
 // dialogs, the system menu, drop registration and the default handling of
 // window messages. The desktop layer implements it; tests script it.
@@ -24,6 +31,14 @@ class Shell {
     // answered. `owner` may be NoWindow.
     virtual int MessageBox(HWnd owner, const std::string& text, const std::string& caption,
                            unsigned style) = 0;
+    // A box about one file: as MessageBox, with the file and the system's
+    // reason told beneath the text where the shell can show more than a
+    // text.
+    virtual int FileMessageBox(HWnd owner, const std::string& text, const std::string& caption,
+                               unsigned style, const FileTrouble& trouble) {
+        static_cast<void>(trouble);
+        return MessageBox(owner, text, caption, style);
+    }
     // Plays the desktop's sound for MB_ICONQUESTION, MB_ICONASTERISK or
     // MB_ICONHAND.
     virtual void MessageBeep(unsigned type) = 0;

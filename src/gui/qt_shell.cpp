@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QThread>
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 #include "core/resources.h"
@@ -64,6 +65,17 @@ QString BoxText(const std::string& text) {
     return result;
 }
 
+// The file on one line and the system's reason, in the user's language, on
+// the next. Plain text: a name cannot bring markup into the box.
+QString TroubleText(const FileTrouble& trouble) {
+    QString text = QString::fromStdString(trouble.Path);
+    if (trouble.Err != 0) {
+        char buffer[256];
+        text += '\n' + QString::fromLocal8Bit(strerror_r(trouble.Err, buffer, sizeof buffer));
+    }
+    return text;
+}
+
 }  // namespace
 
 HWnd QtShell::Attach(IconWindow* window) {
@@ -80,7 +92,15 @@ void QtShell::EndAll() {
 int QtShell::MessageBox(HWnd owner, const std::string& text, const std::string& caption,
                         unsigned style) {
     const bool fromWipe = QThread::currentThread() != thread();
-    return OnThreadOf(this, [&] { return ShowBox(owner, text, caption, style, fromWipe); });
+    return OnThreadOf(this,
+                      [&] { return ShowBox(owner, text, caption, style, QString(), fromWipe); });
+}
+
+int QtShell::FileMessageBox(HWnd owner, const std::string& text, const std::string& caption,
+                            unsigned style, const FileTrouble& trouble) {
+    const bool fromWipe = QThread::currentThread() != thread();
+    const QString detail = TroubleText(trouble);
+    return OnThreadOf(this, [&] { return ShowBox(owner, text, caption, style, detail, fromWipe); });
 }
 
 void QtShell::MessageBeep(unsigned type) {
@@ -137,12 +157,13 @@ void QtShell::DefWindowProc(HWnd window, const TMessage& message) {
 }
 
 int QtShell::ShowBox(HWnd owner, const std::string& text, const std::string& caption,
-                     unsigned style, bool fromWipe) {
+                     unsigned style, const QString& detail, bool fromWipe) {
     if (m_ending) return DismissedBoxAnswer(style);
     QWidget* parent = WindowOf(owner);
     QMessageBox box(BoxIcon(style), QString::fromStdString(caption), BoxText(text),
                     IsYesNo(style) ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(detail);
     if (parent != nullptr) {
         box.setWindowModality(Qt::WindowModal);
     } else {

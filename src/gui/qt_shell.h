@@ -39,6 +39,9 @@ class QtShell : public QObject, public Shell {
 
     int MessageBox(HWnd owner, const std::string& text, const std::string& caption,
                    unsigned style) override;
+    // The file and the reason stand beneath the text, as its informative text.
+    int FileMessageBox(HWnd owner, const std::string& text, const std::string& caption,
+                       unsigned style, const FileTrouble& trouble) override;
     void MessageBeep(unsigned type) override;
     int ExecDialog(TDialog& dialog) override;
     void DragAcceptFiles(HWnd window, bool accept) override;
@@ -52,7 +55,7 @@ class QtShell : public QObject, public Shell {
 
   private:
     int ShowBox(HWnd owner, const std::string& text, const std::string& caption, unsigned style,
-                bool fromWipe);
+                const QString& detail, bool fromWipe);
     int ShowDialog(TDialog& dialog);
     int RunModal(QDialog& dialog, std::function<void()> dismiss);
     IconWindow* WindowOf(HWnd window) const;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "support/child_process.h"
@@ -246,7 +247,8 @@ std::string FailedSave(const std::string& workDir, uid_t uid,
                 char style[16];
                 std::snprintf(style, sizeof style, "0x%04X", box.Style);
                 seen += box.Text + " [" + box.Caption + "] " + style +
-                        (box.Owner == NoWindow ? " unowned" : " owned") + "; ";
+                        (box.Owner == NoWindow ? " unowned" : " owned") + " about " +
+                        box.Trouble.Path + ": " + std::strerror(box.Trouble.Err) + "; ";
             }
             seen += Settings(window) + ";";
             for (const std::string& name : ListDir(workDir)) seen += " " + name;
@@ -255,8 +257,11 @@ std::string FailedSave(const std::string& workDir, uid_t uid,
         uid);
 }
 
-std::string Expected(const char* box, const char* names = "BLANQOR.OPT") {
-    return std::string(box) + " [] 0x2010 unowned; secure mute 8192; " + names + "; 00 00 20";
+// The box names the settings file by its whole path, and the system's reason.
+std::string Expected(const std::string& dir, const char* box, int err,
+                     const char* names = "BLANQOR.OPT") {
+    return std::string(box) + " [] 0x2010 unowned about " + dir +
+           "/BLANQOR.OPT: " + std::strerror(err) + "; secure mute 8192; " + names + "; 00 00 20";
 }
 
 class OptionsSaveFailure : public ::testing::Test {
@@ -267,7 +272,8 @@ class OptionsSaveFailure : public ::testing::Test {
 
 TEST_F(OptionsSaveFailure, ReadOnlyFileIsRefusedWith5) {
     ASSERT_EQ(::chmod((dir / "BLANQOR.OPT").c_str(), 0444), 0);
-    EXPECT_EQ(FailedSave(dir.Path(), 65534), Expected("Runtime error 005 at 0001:0001."));
+    EXPECT_EQ(FailedSave(dir.Path(), 65534),
+              Expected(dir.Path(), "Runtime error 005 at 0001:0001.", EACCES));
 }
 
 TEST_F(OptionsSaveFailure, UnwritableDirectoryGives5) {
@@ -275,7 +281,7 @@ TEST_F(OptionsSaveFailure, UnwritableDirectoryGives5) {
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
     const std::string seen = FailedSave(dir.Path(), 65534);
     ::chmod(dir.Path().c_str(), 0755);
-    EXPECT_EQ(seen, Expected("Runtime error 005 at 0001:0001."));
+    EXPECT_EQ(seen, Expected(dir.Path(), "Runtime error 005 at 0001:0001.", EACCES));
 }
 
 // Replacing the link would cut it, writing through it would write an
@@ -283,8 +289,8 @@ TEST_F(OptionsSaveFailure, UnwritableDirectoryGives5) {
 TEST_F(OptionsSaveFailure, SymbolicLinkIsRefusedWith5) {
     ASSERT_EQ(::rename((dir / "BLANQOR.OPT").c_str(), (dir / "target").c_str()), 0);
     ASSERT_EQ(::symlink("target", (dir / "BLANQOR.OPT").c_str()), 0);
-    EXPECT_EQ(FailedSave(dir.Path(), 0),
-              Expected("Runtime error 005 at 0001:0001.", "BLANQOR.OPT target"));
+    EXPECT_EQ(FailedSave(dir.Path(), 0), Expected(dir.Path(), "Runtime error 005 at 0001:0001.",
+                                                  EACCES, "BLANQOR.OPT target"));
 }
 
 TEST_F(OptionsSaveFailure, FileSizeLimitCountsAsAFullDisk) {
@@ -293,7 +299,7 @@ TEST_F(OptionsSaveFailure, FileSizeLimitCountsAsAFullDisk) {
         const rlimit none{0, 0};
         return ::setrlimit(RLIMIT_FSIZE, &none) == 0 ? "" : "setrlimit failed";
     });
-    EXPECT_EQ(seen, Expected("Runtime error 101 at 0001:0002."));
+    EXPECT_EQ(seen, Expected(dir.Path(), "Runtime error 101 at 0001:0002.", EFBIG));
 }
 
 // A small tmpfs, mounted in a mount namespace of the child's own, filled up
@@ -317,7 +323,8 @@ TEST_F(OptionsSaveFailure, FullFilesystemGives101) {
         return "";
     });
     if (seen.rfind("skip ", 0) == 0) GTEST_SKIP() << seen.substr(5);
-    EXPECT_EQ(seen, Expected("Runtime error 101 at 0001:0002.", "BLANQOR.OPT filler"));
+    EXPECT_EQ(seen,
+              Expected(small, "Runtime error 101 at 0001:0002.", ENOSPC, "BLANQOR.OPT filler"));
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ struct OpenCase {
     std::uint16_t Size;
     int Status;
     const char* Box;
+    // The box's file, as shown, in the directory, and the reason.
+    const char* Shown = nullptr;
+    int Err = 0;
 };
 
 class StreamOpen : public ::testing::TestWithParam<OpenCase> {};
@@ -89,34 +92,38 @@ TEST_P(StreamOpen, FailureShowsOneBoxAfterTheStopBeep) {
     EXPECT_EQ(shell.Boxes[0].Caption, "Blanqor");
     EXPECT_EQ(shell.Boxes[0].Style, MB_OK | MB_ICONSTOP);
     EXPECT_EQ(shell.Boxes[0].Owner, NoWindow);
+    EXPECT_EQ(shell.Boxes[0].Trouble.Path, dir / c.Shown);
+    EXPECT_EQ(shell.Boxes[0].Trouble.Err, c.Err);
     EXPECT_EQ(shell.Beeps, std::vector<unsigned>{MB_ICONHAND});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StreamOpen,
-    ::testing::Values(OpenCase{"Missing", [](const TempDir& d) { return d / "missing"; }, 4096,
-                               stInitError, "Cannot initialize stream\rDos error n.2"},
-                      OpenCase{"Directory",
-                               [](const TempDir& d) {
-                                   ::mkdir((d / "sub").c_str(), 0700);
-                                   return d / "sub";
-                               },
-                               4096, stInitError, "Cannot initialize stream\rDos error n.5"},
-                      OpenCase{"ZeroBuffer",
-                               [](const TempDir& d) {
-                                   WriteFile(d / "f", "x");
-                                   return d / "f";
-                               },
-                               0, stInitError, "Cannot initialize stream\rDos error n.0"},
-                      OpenCase{"MissingBeatsZeroBuffer",
-                               [](const TempDir& d) { return d / "missing"; }, 0, stInitError,
-                               "Cannot initialize stream\rDos error n.2"},
-                      OpenCase{"Regular",
-                               [](const TempDir& d) {
-                                   WriteFile(d / "f", "x");
-                                   return d / "f";
-                               },
-                               4096, stOk, nullptr}),
+    ::testing::Values(
+        OpenCase{"Missing", [](const TempDir& d) { return d / "missing"; }, 4096, stInitError,
+                 "Cannot initialize stream\rDos error n.2", "missing", ENOENT},
+        OpenCase{"NameWithALineBreak", [](const TempDir& d) { return d / "two\nlines"; }, 4096,
+                 stInitError, "Cannot initialize stream\rDos error n.2", "two\\nlines", ENOENT},
+        OpenCase{"Directory",
+                 [](const TempDir& d) {
+                     ::mkdir((d / "sub").c_str(), 0700);
+                     return d / "sub";
+                 },
+                 4096, stInitError, "Cannot initialize stream\rDos error n.5", "sub", EISDIR},
+        OpenCase{"ZeroBuffer",
+                 [](const TempDir& d) {
+                     WriteFile(d / "f", "x");
+                     return d / "f";
+                 },
+                 0, stInitError, "Cannot initialize stream\rDos error n.0", "f", 0},
+        OpenCase{"MissingBeatsZeroBuffer", [](const TempDir& d) { return d / "missing"; }, 0,
+                 stInitError, "Cannot initialize stream\rDos error n.2", "missing", ENOENT},
+        OpenCase{"Regular",
+                 [](const TempDir& d) {
+                     WriteFile(d / "f", "x");
+                     return d / "f";
+                 },
+                 4096, stOk, nullptr}),
     RowName());
 
 }  // namespace

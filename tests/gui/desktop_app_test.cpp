@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QWindow>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -174,11 +175,17 @@ struct FailureCase {
     const char* Name;
     const char* File;
     const char* Box;
+    const char* Reason;  // beneath the box's text, after the file's path
 };
 
 class FailingFile : public Desktop, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(FailingFile, ShowsTheStreamsBoxWithItsExactText) {
+// The box keeps the stream's text and tells beneath it which file, by its
+// whole path, and the system's reason.
+TEST_P(FailingFile, ShowsTheStreamsBoxWithItsExactTextTheFileAndTheReason) {
+    if (std::string(std::strerror(ENOENT)) != "No such file or directory") {
+        GTEST_SKIP() << "the C library tells its reasons in another language";
+    }
     std::filesystem::create_directory(dir / "folder");
     answer.Box(GetParam().Box, QMessageBox::Ok);
     QSignalSpy idle(app.get(), &DesktopApp::Idle);
@@ -189,6 +196,7 @@ TEST_P(FailingFile, ShowsTheStreamsBoxWithItsExactText) {
     QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
     ASSERT_EQ(answer.Boxes.size(), 1u);
     EXPECT_EQ(answer.Boxes[0].Caption, "Blanqor");
+    EXPECT_EQ(answer.Boxes[0].Detail, dir / GetParam().File + "\n" + GetParam().Reason);
     EXPECT_EQ(answer.Boxes[0].Icon, QMessageBox::Critical);
     EXPECT_EQ(answer.Boxes[0].Buttons, QMessageBox::Ok);
     EXPECT_FALSE(answer.Boxes[0].HasOwner);
@@ -197,12 +205,13 @@ TEST_P(FailingFile, ShowsTheStreamsBoxWithItsExactText) {
     EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"folder"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, FailingFile,
-                         ::testing::Values(FailureCase{"Missing", "missing",
-                                                       "Cannot initialize stream\nDos error n.2"},
-                                           FailureCase{"Directory", "folder",
-                                                       "Cannot initialize stream\nDos error n.5"}),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, FailingFile,
+    ::testing::Values(FailureCase{"Missing", "missing", "Cannot initialize stream\nDos error n.2",
+                                  "No such file or directory"},
+                      FailureCase{"Directory", "folder", "Cannot initialize stream\nDos error n.5",
+                                  "Is a directory"}),
+    RowName());
 
 TEST_F(Desktop, CloseWhileIdleShowsTheAboutBoxAndThenEnds) {
     QSignalSpy ended(app.get(), &DesktopApp::Ended);

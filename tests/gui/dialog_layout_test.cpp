@@ -17,6 +17,7 @@
 #include "core/resources.h"
 #include "core/win_const.h"
 #include "core/wipe_wnd.h"
+#include "desktop_api/drop.h"
 #include "dialog_check.h"
 #include "os/posix_file_system.h"
 #include "support/temp_dir.h"
@@ -67,7 +68,7 @@ void Open(Which which, const std::string& name, InspectingShell& shell) {
         case Which::Question:
             WriteFile(dir / name, "secret");
             window.Confirmation = true;
-            window.WipeFile(dir / name);
+            window.WipeFile(TakeDrop(files, {dir / name}).Files.at(0));
             EXPECT_EQ(ReadFile(dir / name), "secret");
             break;
         case Which::About:

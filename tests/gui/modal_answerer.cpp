@@ -37,17 +37,18 @@ void ModalAnswerer::Box(const std::string& text, QMessageBox::StandardButton but
 
 void ModalAnswerer::Box(const std::string& text, std::function<void(QMessageBox&)> act) {
     const QString wanted = QString::fromStdString(text);
-    m_steps.push_back(
-        {[wanted]() -> QWidget* {
-             return FindVisible<QMessageBox>(
-                 [&](QMessageBox* box) { return box->text() == wanted; });
-         },
-         [this, act = std::move(act)](QWidget* widget) {
-             auto* box = static_cast<QMessageBox*>(widget);
-             Boxes.push_back({box->text().toStdString(), box->windowTitle().toStdString(),
-                              box->icon(), box->standardButtons(), box->parentWidget() != nullptr});
-             act(*box);
-         }});
+    m_steps.push_back({[wanted]() -> QWidget* {
+                           return FindVisible<QMessageBox>(
+                               [&](QMessageBox* box) { return box->text() == wanted; });
+                       },
+                       [this, act = std::move(act)](QWidget* widget) {
+                           auto* box = static_cast<QMessageBox*>(widget);
+                           Boxes.push_back({box->text().toStdString(),
+                                            box->windowTitle().toStdString(), box->icon(),
+                                            box->standardButtons(), box->parentWidget() != nullptr,
+                                            box->informativeText().toStdString()});
+                           act(*box);
+                       }});
 }
 
 void ModalAnswerer::Dialog(const std::string& templateName,

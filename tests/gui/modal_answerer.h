@@ -20,6 +20,7 @@ struct SeenBox {
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons Buttons;
     bool HasOwner = false;
+    std::string Detail;  // the informative text beneath
 };
 
 // Answers the boxes and dialogs that the program opens, in the order the

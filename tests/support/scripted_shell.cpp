@@ -47,7 +47,12 @@ void ScriptedShell::AnswerDialog(int id) {
 
 int ScriptedShell::MessageBox(HWnd owner, const std::string& text, const std::string& caption,
                               unsigned style) {
-    Boxes.push_back({owner, text, caption, style});
+    return FileMessageBox(owner, text, caption, style, {});
+}
+
+int ScriptedShell::FileMessageBox(HWnd owner, const std::string& text, const std::string& caption,
+                                  unsigned style, const FileTrouble& trouble) {
+    Boxes.push_back({owner, text, caption, style, trouble});
     Record("box " + text);
     if (OnBox) OnBox(Boxes.back());
     if ((style & 0x0F) != MB_YESNO) return IDOK;

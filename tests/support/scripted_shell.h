@@ -18,6 +18,7 @@ struct BoxCall {
     std::string Text;
     std::string Caption;
     unsigned Style = 0;
+    FileTrouble Trouble;  // for a box about one file
 };
 
 // The controls of one dialog run as the user would see them.
@@ -71,6 +72,8 @@ class ScriptedShell : public Shell {
 
     int MessageBox(HWnd owner, const std::string& text, const std::string& caption,
                    unsigned style) override;
+    int FileMessageBox(HWnd owner, const std::string& text, const std::string& caption,
+                       unsigned style, const FileTrouble& trouble) override;
     void MessageBeep(unsigned type) override;
     int ExecDialog(TDialog& dialog) override;
     void DragAcceptFiles(HWnd window, bool accept) override;
