@@ -73,12 +73,14 @@ TEST_P(RuntimeDirectory, IsTheUsersOwnOrAPrivateOneUnderTmp) {
     EXPECT_EQ(chosen, (GetParam().Used ? runtime : fallback) + " directory 700 own");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RuntimeDirectory,
-                         ::testing::Values(RuntimeCase{"Private", 0700, false, true},
-                                           RuntimeCase{"OpenToOthers", 0755, false, false},
-                                           RuntimeCase{"Relative", 0700, true, false},
-                                           RuntimeCase{"Unset", std::nullopt, false, false}),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RuntimeDirectory,
+    ::testing::Values(
+        RuntimeCase{.Name = "Private", .Mode = 0700, .Relative = false, .Used = true},
+        RuntimeCase{.Name = "OpenToOthers", .Mode = 0755, .Relative = false, .Used = false},
+        RuntimeCase{.Name = "Relative", .Mode = 0700, .Relative = true, .Used = false},
+        RuntimeCase{.Name = "Unset", .Mode = std::nullopt, .Relative = false, .Used = false}),
+    RowName());
 
 // Connects to `socket` as another user, hands over `file` and says what the
 // running instance answered.

@@ -209,13 +209,14 @@ TEST_P(OptionsFocus, LeavingTheEditChecksItExceptForOkAndCancel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OptionsFocus,
-                         ::testing::Values(FocusCase{"SecureWipe", id_SecureWipe, true},
-                                           FocusCase{"NoBeep", id_NoBeep, true},
-                                           FocusCase{"Save", id_Save, true},
-                                           FocusCase{"Ok", IDOK, false},
-                                           FocusCase{"Cancel", IDCANCEL, false}),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionsFocus,
+    ::testing::Values(FocusCase{.Name = "SecureWipe", .To = id_SecureWipe, .Checked = true},
+                      FocusCase{.Name = "NoBeep", .To = id_NoBeep, .Checked = true},
+                      FocusCase{.Name = "Save", .To = id_Save, .Checked = true},
+                      FocusCase{.Name = "Ok", .To = IDOK, .Checked = false},
+                      FocusCase{.Name = "Cancel", .To = IDCANCEL, .Checked = false}),
+    RowName());
 
 TEST_F(OptionsDialog, WipeAfterOkUsesTheNewSettings) {
     shell.ScriptDialog([](ScriptedDialog& d) {

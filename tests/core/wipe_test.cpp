@@ -44,14 +44,33 @@ TEST_P(WipeSizes, LeavesWholeBlocksOfTheLastPatternAndNoName) {
     EXPECT_TRUE(shell.Boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, WipeSizes,
-    ::testing::Values(SizeCase{"EmptyOnePass", 0, false, 1024, '\xFF'},
-                      SizeCase{"EmptyThreePasses", 0, true, 1024, '\xF6'},
-                      SizeCase{"OneBlockGrowsByOne", 1024, true, 2048, '\xF6'},
-                      SizeCase{"PartialBlockRoundsUp", 1500, true, 2048, '\xF6'},
-                      SizeCase{"PartialBlockOnePass", 1500, false, 2048, '\xFF'}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Sizes, WipeSizes,
+                         ::testing::Values(SizeCase{.Name = "EmptyOnePass",
+                                                    .Size = 0,
+                                                    .Secure = false,
+                                                    .Expected = 1024,
+                                                    .Pattern = '\xFF'},
+                                           SizeCase{.Name = "EmptyThreePasses",
+                                                    .Size = 0,
+                                                    .Secure = true,
+                                                    .Expected = 1024,
+                                                    .Pattern = '\xF6'},
+                                           SizeCase{.Name = "OneBlockGrowsByOne",
+                                                    .Size = 1024,
+                                                    .Secure = true,
+                                                    .Expected = 2048,
+                                                    .Pattern = '\xF6'},
+                                           SizeCase{.Name = "PartialBlockRoundsUp",
+                                                    .Size = 1500,
+                                                    .Secure = true,
+                                                    .Expected = 2048,
+                                                    .Pattern = '\xF6'},
+                                           SizeCase{.Name = "PartialBlockOnePass",
+                                                    .Size = 1500,
+                                                    .Secure = false,
+                                                    .Expected = 2048,
+                                                    .Pattern = '\xFF'}),
+                         RowName());
 
 TEST_F(WipeFixture, PassesRunInOrderAndEachReachesTheDiskBeforeTheNext) {
     const std::string path = dir / "a";

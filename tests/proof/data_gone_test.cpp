@@ -39,10 +39,10 @@ int SetNoCow(const std::string& path) {
 struct DataCase {
     const char* Name;
     const char* Type;
-    std::vector<std::string> MkfsOptions;
     int Passes;
-    bool Survives;  // the filesystem is known to keep the old blocks
-    bool NoCow;     // the file has the "no copy-on-write" attribute (chattr +C)
+    bool Survives = false;  // the filesystem is known to keep the old blocks
+    bool NoCow = false;     // the file has the "no copy-on-write" attribute (chattr +C)
+    std::vector<std::string> MkfsOptions = {"-q"};
 };
 
 class DataGone : public ::testing::TestWithParam<DataCase> {};
@@ -85,13 +85,20 @@ TEST_P(DataGone, MarkerCountInTheRawImageAfterUnmount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Filesystems, DataGone,
-    ::testing::Values(DataCase{"Ext4OnePass", "ext4", {"-q"}, 1, false},
-                      DataCase{"Ext4ThreePasses", "ext4", {"-q"}, 3, false},
-                      DataCase{"XfsOnePass", "xfs", {"-q"}, 1, false},
-                      DataCase{"XfsThreePasses", "xfs", {"-q"}, 3, false},
-                      DataCase{"BtrfsOnePassKeepsTheOldBlocks", "btrfs", {"-q"}, 1, true},
-                      DataCase{"BtrfsThreePassesKeepTheOldBlocks", "btrfs", {"-q"}, 3, true},
-                      DataCase{"BtrfsNoCowFileOnePass", "btrfs", {"-q"}, 1, false, true}),
+    ::testing::Values(
+        DataCase{.Name = "Ext4OnePass", .Type = "ext4", .Passes = 1},
+        DataCase{.Name = "Ext4ThreePasses", .Type = "ext4", .Passes = 3},
+        DataCase{.Name = "XfsOnePass", .Type = "xfs", .Passes = 1},
+        DataCase{.Name = "XfsThreePasses", .Type = "xfs", .Passes = 3},
+        DataCase{.Name = "BtrfsOnePassKeepsTheOldBlocks",
+                 .Type = "btrfs",
+                 .Passes = 1,
+                 .Survives = true},
+        DataCase{.Name = "BtrfsThreePassesKeepTheOldBlocks",
+                 .Type = "btrfs",
+                 .Passes = 3,
+                 .Survives = true},
+        DataCase{.Name = "BtrfsNoCowFileOnePass", .Type = "btrfs", .Passes = 1, .NoCow = true}),
     RowName());
 
 }  // namespace

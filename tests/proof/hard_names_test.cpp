@@ -39,22 +39,38 @@ TEST_P(HardNames, WipedAndShownEscaped) {
     EXPECT_TRUE(IsPattern(ReadFile(dir / "witness"), 2048, '\xFF'));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HardNames,
-    ::testing::Values(
-        NameCase{"NewlineInTheName", "report\nDELETED.XXX", "report\\nDELETED.XXX", false},
-        NameCase{"LeadingDash", "-rf", "-rf", true},
-        NameCase{"LeadingDashAbsolute", "--passes", "--passes", false},
-        NameCase{"InvalidUtf8", "\xFF\xFE-name.txt", "\\xFF\\xFE-name.txt", false},
-        NameCase{"ValidUtf8IsKept",
-                 "\xC3\x9C"
-                 "bersicht.txt",
-                 "\xC3\x9C"
-                 "bersicht.txt",
-                 false},
-        NameCase{"TerminalEscape", "a\x1B[2Jb\t.txt", "a\\x1B[2Jb\\t.txt", false},
-        NameCase{"Longest255Bytes", std::string(255, 'n'), std::string(255, 'n'), false}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Table, HardNames,
+                         ::testing::Values(NameCase{.Name = "NewlineInTheName",
+                                                    .FileName = "report\nDELETED.XXX",
+                                                    .Shown = "report\\nDELETED.XXX",
+                                                    .Relative = false},
+                                           NameCase{.Name = "LeadingDash",
+                                                    .FileName = "-rf",
+                                                    .Shown = "-rf",
+                                                    .Relative = true},
+                                           NameCase{.Name = "LeadingDashAbsolute",
+                                                    .FileName = "--passes",
+                                                    .Shown = "--passes",
+                                                    .Relative = false},
+                                           NameCase{.Name = "InvalidUtf8",
+                                                    .FileName = "\xFF\xFE-name.txt",
+                                                    .Shown = "\\xFF\\xFE-name.txt",
+                                                    .Relative = false},
+                                           NameCase{.Name = "ValidUtf8IsKept",
+                                                    .FileName = "\xC3\x9C"
+                                                                "bersicht.txt",
+                                                    .Shown = "\xC3\x9C"
+                                                             "bersicht.txt",
+                                                    .Relative = false},
+                                           NameCase{.Name = "TerminalEscape",
+                                                    .FileName = "a\x1B[2Jb\t.txt",
+                                                    .Shown = "a\\x1B[2Jb\\t.txt",
+                                                    .Relative = false},
+                                           NameCase{.Name = "Longest255Bytes",
+                                                    .FileName = std::string(255, 'n'),
+                                                    .Shown = std::string(255, 'n'),
+                                                    .Relative = false}),
+                         RowName());
 
 // A path of more than 4,000 bytes, just short of the system's limit.
 TEST_F(HardNames, PathOfMoreThan4000Bytes) {

@@ -24,11 +24,11 @@ enum class Stage {
 struct RaceCase {
     const char* Name;
     Stage At;
-    bool NameTaken;  // DELETED.XXX exists, so the file is erased under its own name
+    bool NameTaken = false;  // DELETED.XXX exists, so the file is erased under its own name
     void (*Swap)(const TempDir& dir);
     // A second swap once the rename is done, where the driver still stops
     // then (before it checks what it renamed and moves it back).
-    void (*SwapAfterRename)(const TempDir& dir);
+    void (*SwapAfterRename)(const TempDir& dir) = nullptr;
 };
 
 void Must(bool done, const char* what) {
@@ -200,21 +200,41 @@ TEST_P(Races, NothingButTheOverwrittenFileIsTouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Races,
-    ::testing::Values(
-        RaceCase{"FileForAnotherFileAtTheRename", Stage::Rename, false, FileForAnotherFile},
-        RaceCase{"FileForSymlinkAtTheRename", Stage::Rename, false, FileForSymlinkToCanary},
-        RaceCase{"DirectoryForSymlinkAtTheRename", Stage::Rename, false, DirectoryForSymlink},
-        RaceCase{"DirectoryForDirectoryAtTheRename", Stage::Rename, false,
-                 DirectoryForAnotherDirectory},
-        RaceCase{"DirectoryForSymlinkThenForATrapAroundTheRename", Stage::Rename, false,
-                 DirectoryForSymlink, DirectoryForTrap},
-        RaceCase{"FileForAnotherFileAtTheErase", Stage::Erase, true, FileForAnotherFile},
-        RaceCase{"FileForSymlinkAtTheErase", Stage::Erase, true, FileForSymlinkToCanary},
-        RaceCase{"DirectoryForSymlinkAtTheErase", Stage::Erase, true, DirectoryForSymlink},
-        RaceCase{"DirectoryForDirectoryAtTheErase", Stage::Erase, true,
-                 DirectoryForAnotherDirectory},
-        RaceCase{"DeletedNameForAnotherFileAtTheErase", Stage::Erase, false,
-                 DeletedNameForAnotherFile}),
+    ::testing::Values(RaceCase{.Name = "FileForAnotherFileAtTheRename",
+                               .At = Stage::Rename,
+                               .Swap = FileForAnotherFile},
+                      RaceCase{.Name = "FileForSymlinkAtTheRename",
+                               .At = Stage::Rename,
+                               .Swap = FileForSymlinkToCanary},
+                      RaceCase{.Name = "DirectoryForSymlinkAtTheRename",
+                               .At = Stage::Rename,
+                               .Swap = DirectoryForSymlink},
+                      RaceCase{.Name = "DirectoryForDirectoryAtTheRename",
+                               .At = Stage::Rename,
+                               .Swap = DirectoryForAnotherDirectory},
+                      RaceCase{.Name = "DirectoryForSymlinkThenForATrapAroundTheRename",
+                               .At = Stage::Rename,
+                               .Swap = DirectoryForSymlink,
+                               .SwapAfterRename = DirectoryForTrap},
+                      RaceCase{.Name = "FileForAnotherFileAtTheErase",
+                               .At = Stage::Erase,
+                               .NameTaken = true,
+                               .Swap = FileForAnotherFile},
+                      RaceCase{.Name = "FileForSymlinkAtTheErase",
+                               .At = Stage::Erase,
+                               .NameTaken = true,
+                               .Swap = FileForSymlinkToCanary},
+                      RaceCase{.Name = "DirectoryForSymlinkAtTheErase",
+                               .At = Stage::Erase,
+                               .NameTaken = true,
+                               .Swap = DirectoryForSymlink},
+                      RaceCase{.Name = "DirectoryForDirectoryAtTheErase",
+                               .At = Stage::Erase,
+                               .NameTaken = true,
+                               .Swap = DirectoryForAnotherDirectory},
+                      RaceCase{.Name = "DeletedNameForAnotherFileAtTheErase",
+                               .At = Stage::Erase,
+                               .Swap = DeletedNameForAnotherFile}),
     RowName());
 
 // A user who owns a directory above a dropped file swaps it for a symbolic
