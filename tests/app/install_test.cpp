@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "support/row_name.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {
@@ -19,12 +22,27 @@ const std::string Metainfo = "usr/share/metainfo/";
 const std::string Hicolor = "usr/share/icons/hicolor/";
 constexpr int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
+// "Wipe with Blanqor" in each file manager's context menu, by where it lies.
+const std::string FileManagerActions = "usr/share/file-manager/actions/" + AppId + ".desktop";
+const std::string KioServiceMenu = "usr/share/kio/servicemenus/" + AppId + ".desktop";
+const std::string NemoAction = "usr/share/nemo/actions/" + AppId + ".nemo_action";
+const std::string ThunarSendTo = "usr/share/Thunar/sendto/" + AppId + ".desktop";
+const std::string NautilusExtension = "usr/share/nautilus-python/extensions/blanqor.py";
+const std::string CajaExtension = "usr/share/caja-python/extensions/blanqor.py";
+
 std::set<std::string> ExpectedFiles() {
     std::set<std::string> files = {
         "usr/bin/blanqor",
         Applications + AppId + ".desktop",
         Metainfo + AppId + ".metainfo.xml",
         Hicolor + "scalable/apps/" + AppId + ".svg",
+        "usr/share/doc/blanqor/copyright",
+        FileManagerActions,
+        KioServiceMenu,
+        NemoAction,
+        ThunarSendTo,
+        NautilusExtension,
+        CajaExtension,
     };
     for (int size : IconSizes) {
         files.insert(Hicolor + std::to_string(size) + "x" + std::to_string(size) + "/apps/" +
@@ -56,6 +74,15 @@ Outcome RunTool(const QString& program, const QStringList& arguments,
     if (!process.waitForFinished(300000)) return {-1, "did not finish: " + program.toStdString()};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAll().toStdString()};
+}
+
+// Whether the system's python3, which the file managers run, can import
+// `module`.
+bool HasPythonModule(const std::string& module) {
+    QProcess python;
+    python.start(BLANQOR_SYSTEM_PYTHON, {"-c", QString::fromStdString("import " + module)});
+    return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit &&
+           python.exitCode() == 0;
 }
 
 // Skips the calling test when `tool` was not found when the build was configured.
@@ -95,25 +122,180 @@ TEST_F(Installed, HoldsTheProgramItsLauncherEntryIconsAndDescription) {
     }
 }
 
-TEST_F(Installed, LauncherEntryStartsTheProgramWithTheFilesAndOffersItForAnyFile) {
+// Files dropped on the launcher reach the program; no file type names it,
+// so it is never the program that opens a file.
+TEST_F(Installed, LauncherEntryStartsTheProgramWithTheFilesAndClaimsNoFileType) {
     const std::string entry = ReadFile(Root(Applications + AppId + ".desktop"));
     EXPECT_NE(entry.find("\nExec=blanqor %F\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nIcon=" + AppId + "\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nTerminal=false\n"), std::string::npos) << entry;
-    // Every file's type derives from application/octet-stream, every text's
-    // from text/plain, so file managers offer Blanqor under "Open With" for all.
-    EXPECT_NE(entry.find("\nMimeType=application/octet-stream;text/plain;\n"), std::string::npos)
-        << entry;
+    EXPECT_EQ(entry.find("\nMimeType="), std::string::npos) << entry;
 }
 
-TEST_F(Installed, DesktopEntryPassesDesktopFileValidate) {
+// The launcher's keywords are the description's.
+TEST_F(Installed, MetainfoNamesTheLicenceAndTheLaunchersKeywords) {
+    const std::string metainfo = ReadFile(Root(Metainfo + AppId + ".metainfo.xml"));
+    EXPECT_NE(metainfo.find("<project_license>GPL-3.0-or-later</project_license>"),
+              std::string::npos);
+    std::string keywords;
+    for (std::size_t at = metainfo.find("<keyword>"); at != std::string::npos;
+         at = metainfo.find("<keyword>", at + 1)) {
+        const std::size_t begin = at + std::string("<keyword>").size();
+        keywords += metainfo.substr(begin, metainfo.find("</keyword>", begin) - begin) + ";";
+    }
+    const std::string entry = ReadFile(Root(Applications + AppId + ".desktop"));
+    EXPECT_NE(entry.find("\nKeywords=" + keywords + "\n"), std::string::npos)
+        << keywords << " in " << entry;
+}
+
+// The launcher and Thunar's Send To entry are desktop entries proper; the
+// other menus' entries are key files of their own kinds, which it refuses.
+TEST_F(Installed, DesktopEntriesPassDesktopFileValidate) {
     REQUIRE_TOOL(BLANQOR_DESKTOP_FILE_VALIDATE);
-    const Outcome validated =
-        RunTool(BLANQOR_DESKTOP_FILE_VALIDATE,
-                {QString::fromStdString(Root(Applications + AppId + ".desktop"))});
-    EXPECT_EQ(validated.ExitCode, 0);
-    // It answers 0 even for errors it will make fatal later: silence is the pass.
-    EXPECT_EQ(validated.Output, "");
+    for (const std::string& entry : {Applications + AppId + ".desktop", ThunarSendTo}) {
+        const Outcome validated =
+            RunTool(BLANQOR_DESKTOP_FILE_VALIDATE, {QString::fromStdString(Root(entry))});
+        EXPECT_EQ(validated.ExitCode, 0) << entry;
+        // It answers 0 even for errors it will make fatal later: silence is the pass.
+        EXPECT_EQ(validated.Output, "") << entry;
+    }
+}
+
+// The MIME caches built the way the package's trigger builds them
+// (update-desktop-database) make Blanqor the program for no file type, on
+// its own and beside an editor whose name sorts after its own.
+TEST_F(Installed, IsTheDefaultForNoFileTypeWithOrWithoutAnEditorBesideIt) {
+    REQUIRE_TOOL(BLANQOR_UPDATE_DESKTOP_DATABASE);
+    REQUIRE_TOOL(BLANQOR_GIO);
+    const std::string applications = Root(Applications);
+    // The system's MIME database and programs as a user has them, none of
+    // this user's own choices.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : environment.keys()) {
+        if (name.startsWith("XDG_")) environment.remove(name);
+    }
+    environment.insert("XDG_DATA_DIRS", QString::fromStdString(Root("usr/share") + ":/usr/share"));
+    environment.insert("XDG_DATA_HOME", QString::fromStdString(Root("home/data")));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(Root("home/config")));
+    environment.insert("XDG_CONFIG_DIRS", QString::fromStdString(Root("home/etc")));
+    const char* types[] = {"text/plain",       "text/markdown",   "text/csv",
+                           "application/json", "application/xml", "application/octet-stream",
+                           "image/png",        "application/pdf"};
+    for (const bool editor : {false, true}) {
+        if (editor) {
+            WriteFile(applications + "zz-editor.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Editor\nExec=true %F\n"
+                      "MimeType=text/plain;application/octet-stream;\n");
+        }
+        const Outcome cache = RunTool(BLANQOR_UPDATE_DESKTOP_DATABASE,
+                                      {QString::fromStdString(applications)}, environment);
+        ASSERT_EQ(cache.ExitCode, 0) << cache.Output;
+        for (const char* type : types) {
+            const Outcome mime = RunTool(BLANQOR_GIO, {"mime", type}, environment);
+            EXPECT_EQ(mime.Output.find(AppId), std::string::npos)
+                << type << (editor ? " beside an editor" : "") << ":\n"
+                << mime.Output;
+        }
+        if (editor) {
+            for (const std::string type : {"text/plain", "application/octet-stream"}) {
+                const Outcome mime =
+                    RunTool(BLANQOR_GIO, {"mime", QString::fromStdString(type)}, environment);
+                EXPECT_NE(mime.Output.find("Default application for \u201c" + type +
+                                           "\u201d: zz-editor.desktop"),
+                          std::string::npos)
+                    << mime.Output;
+            }
+        }
+    }
+}
+
+struct KeyFileEntry {
+    const char* Name;
+    std::string Path;
+    const char* Group;
+    std::vector<std::pair<const char*, const char*>> Keys;
+};
+
+// Each file manager's own entry, read as its file manager reads it (GLib's
+// key-file parser, as Nemo, libfm and Thunar use; KDE's is stricter in
+// nothing these entries use): the name in the menu and the command that
+// hands the selected files to the program.
+class ContextMenuEntry : public Installed, public ::testing::WithParamInterface<KeyFileEntry> {};
+
+TEST_P(ContextMenuEntry, NamesTheWipeAndHandsTheFilesToTheProgram) {
+    if (!HasPythonModule("gi"))
+        GTEST_SKIP() << "python3-gi is not installed for /usr/bin/python3 (in .ci/packages)";
+    const KeyFileEntry& entry = GetParam();
+    QStringList arguments = {"-c",
+                             "import sys\n"
+                             "from gi.repository import GLib\n"
+                             "keys = GLib.KeyFile()\n"
+                             "keys.load_from_file(sys.argv[1], GLib.KeyFileFlags.NONE)\n"
+                             "for key in sys.argv[3:]:\n"
+                             "    print(key + '=' + keys.get_string(sys.argv[2], key))\n",
+                             QString::fromStdString(Root(entry.Path)), entry.Group};
+    std::string expected;
+    for (const auto& [key, value] : entry.Keys) {
+        arguments << key;
+        expected += std::string(key) + "=" + value + "\n";
+    }
+    const Outcome read = RunTool(BLANQOR_SYSTEM_PYTHON, arguments);
+    EXPECT_EQ(read.ExitCode, 0) << read.Output;
+    EXPECT_EQ(read.Output, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileManagers, ContextMenuEntry,
+    ::testing::Values(
+        KeyFileEntry{"FileManagerActions",
+                     FileManagerActions,
+                     "X-Action-Profile files",
+                     {{"MimeTypes", "all/allfiles;"}, {"Exec", "blanqor -- %F"}}},
+        KeyFileEntry{"FileManagerActionsName",
+                     FileManagerActions,
+                     "Desktop Entry",
+                     {{"Type", "Action"}, {"Name", "Wipe with Blanqor"}, {"Profiles", "files;"}}},
+        KeyFileEntry{"KioServiceMenu",
+                     KioServiceMenu,
+                     "Desktop Entry",
+                     {{"Type", "Service"}, {"MimeType", "all/allfiles;"}, {"Actions", "wipe;"}}},
+        KeyFileEntry{"KioServiceMenuAction",
+                     KioServiceMenu,
+                     "Desktop Action wipe",
+                     {{"Name", "Wipe with Blanqor"}, {"Exec", "blanqor -- %F"}}},
+        KeyFileEntry{"NemoAction",
+                     NemoAction,
+                     "Nemo Action",
+                     {{"Name", "Wipe with Blanqor"},
+                      {"Exec", "blanqor -- %F"},
+                      {"Selection", "notnone"},
+                      {"Extensions", "nodirs;"}}},
+        KeyFileEntry{"ThunarSendTo",
+                     ThunarSendTo,
+                     "Desktop Entry",
+                     {{"Name", "Wipe with Blanqor"}, {"Exec", "blanqor -- %F"}}}),
+    RowName());
+
+// Where a web address serves the pictures, the description lists them all.
+TEST(Metainfo, WithAScreenshotsAddressListsEveryPictureAndPassesValidation) {
+    REQUIRE_TOOL(BLANQOR_APPSTREAMCLI);
+    TempDir dir;
+    const Outcome written = RunTool(
+        BLANQOR_CMAKE, {"-DIN=" BLANQOR_SOURCE_DIR "/data/org.blanqor.Blanqor.metainfo.xml.in",
+                        QString::fromStdString("-DOUT=" + (dir / "m.metainfo.xml")),
+                        "-DSCREENSHOTS_URL=https://pictures.example/blanqor/", "-P",
+                        BLANQOR_SOURCE_DIR "/cmake/Metainfo.cmake"});
+    ASSERT_EQ(written.ExitCode, 0) << written.Output;
+    const std::string metainfo = ReadFile(dir / "m.metainfo.xml");
+    for (const std::string& picture : ListDir(BLANQOR_SOURCE_DIR "/data/screenshots")) {
+        EXPECT_NE(metainfo.find("<image>https://pictures.example/blanqor/" + picture + "</image>"),
+                  std::string::npos)
+            << picture;
+    }
+    const Outcome valid = RunTool(
+        BLANQOR_APPSTREAMCLI,
+        {"validate", "--no-net", "--strict", QString::fromStdString(dir / "m.metainfo.xml")});
+    EXPECT_EQ(valid.ExitCode, 0) << valid.Output;
 }
 
 TEST_F(Installed, MetainfoPassesAppstreamValidationOfflineAndFindsItsLauncher) {
@@ -127,25 +309,36 @@ TEST_F(Installed, MetainfoPassesAppstreamValidationOfflineAndFindsItsLauncher) {
     EXPECT_EQ(tree.ExitCode, 0) << tree.Output;
 }
 
-// The package holds what the install puts under /usr and names the
-// libraries the program links against.
-TEST(DebianPackage, HoldsTheInstalledFilesAndDeclaresItsLibraries) {
-    REQUIRE_TOOL(BLANQOR_DPKG_SHLIBDEPS);
-    TempDir dir;
+// Builds the package into `dir` and unpacks it into `dir`/root; its path.
+std::string BuildPackage(const TempDir& dir) {
     const Outcome built =
         RunTool(BLANQOR_CPACK, {"-G", "DEB", "--config", BLANQOR_BUILD_DIR "/CPackConfig.cmake",
                                 "-B", QString::fromStdString(dir.Path())});
-    ASSERT_EQ(built.ExitCode, 0) << built.Output;
+    EXPECT_EQ(built.ExitCode, 0) << built.Output;
     std::string package;
     for (const std::string& name : ListDir(dir.Path())) {
         if (name.ends_with(".deb")) package = dir / name;
     }
-    ASSERT_FALSE(package.empty()) << built.Output;
-
+    EXPECT_FALSE(package.empty()) << built.Output;
     const Outcome extracted = RunTool(
         "dpkg-deb", {"-x", QString::fromStdString(package), QString::fromStdString(dir / "root")});
-    ASSERT_EQ(extracted.ExitCode, 0) << extracted.Output;
+    EXPECT_EQ(extracted.ExitCode, 0) << extracted.Output;
+    return package;
+}
+
+// The package holds what the install puts under /usr, with the machine-
+// readable copyright file, and names the libraries the program links against.
+TEST(DebianPackage, HoldsTheInstalledFilesAndDeclaresItsLibraries) {
+    REQUIRE_TOOL(BLANQOR_DPKG_SHLIBDEPS);
+    TempDir dir;
+    const std::string package = BuildPackage(dir);
+    ASSERT_FALSE(package.empty());
     EXPECT_EQ(FilesUnder(dir / "root"), ExpectedFiles());
+    const std::string copyright = ReadFile(dir / "root/usr/share/doc/blanqor/copyright");
+    EXPECT_TRUE(copyright.starts_with(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    EXPECT_NE(copyright.find("\nFiles: *\n"), std::string::npos);
+    EXPECT_NE(copyright.find("\nLicense: GPL-3.0-or-later\n"), std::string::npos);
 
     const Outcome depends =
         RunTool("dpkg-deb", {"-f", QString::fromStdString(package), "Package", "Depends"});
@@ -155,6 +348,46 @@ TEST(DebianPackage, HoldsTheInstalledFilesAndDeclaresItsLibraries) {
         EXPECT_NE(depends.Output.find(library), std::string::npos)
             << library << " in " << depends.Output;
     }
+}
+
+// The packaged program carries the usual hardening: a position-independent
+// executable, relocations resolved at start and then made read-only, stack
+// canaries and the checked forms of the buffer calls.
+TEST(DebianPackage, ProgramIsHardened) {
+    REQUIRE_TOOL(BLANQOR_DPKG_SHLIBDEPS);
+    REQUIRE_TOOL(BLANQOR_READELF);
+    TempDir dir;
+    ASSERT_FALSE(BuildPackage(dir).empty());
+    const QString program = QString::fromStdString(dir / "root/usr/bin/blanqor");
+    const Outcome header = RunTool(BLANQOR_READELF, {"--file-header", "--wide", program});
+    EXPECT_NE(header.Output.find("DYN (Position-Independent Executable file)"), std::string::npos)
+        << header.Output;
+    const Outcome segments = RunTool(BLANQOR_READELF, {"--program-headers", "--wide", program});
+    EXPECT_NE(segments.Output.find("GNU_RELRO"), std::string::npos) << segments.Output;
+    const Outcome dynamic = RunTool(BLANQOR_READELF, {"--dynamic", "--wide", program});
+    EXPECT_NE(dynamic.Output.find("BIND_NOW"), std::string::npos) << dynamic.Output;
+    EXPECT_NE(dynamic.Output.find("Flags: NOW PIE"), std::string::npos) << dynamic.Output;
+    const Outcome symbols = RunTool(BLANQOR_READELF, {"--dyn-syms", "--wide", program});
+    EXPECT_NE(symbols.Output.find("__stack_chk_fail"), std::string::npos);
+    // _FORTIFY_SOURCE needs the optimiser, which a debug build goes without.
+    if (std::string(BLANQOR_BUILD_TYPE) != "Debug") {
+        EXPECT_NE(symbols.Output.find("__snprintf_chk"), std::string::npos);
+    }
+}
+
+// What `cmake --install` installed stays listed for its uninstall, even
+// after a package has been built from the same build.
+TEST(InstallManifest, ListsTheInstalledFilesAfterAPackageBuild) {
+    REQUIRE_TOOL(BLANQOR_DPKG_SHLIBDEPS);
+    TempDir dir;
+    const Outcome install = RunTool(BLANQOR_CMAKE, {"--install", BLANQOR_BUILD_DIR, "--prefix",
+                                                    QString::fromStdString(dir / "prefix")});
+    ASSERT_EQ(install.ExitCode, 0) << install.Output;
+    const std::string manifest = BLANQOR_BUILD_DIR "/install_manifest.txt";
+    const std::string installed = ReadFile(manifest);
+    EXPECT_NE(installed.find(dir / "prefix/bin/blanqor\n"), std::string::npos) << installed;
+    ASSERT_FALSE(BuildPackage(dir).empty());
+    EXPECT_EQ(ReadFile(manifest), installed);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Missing", [](const TempDir& d) { return d / "missing"; }, ENOENT},
         RefusedCase{"SymlinkToCanary",
                     [](const TempDir& d) {
-                        ::symlink("canary", (d / "link").c_str());
+                        EXPECT_EQ(::symlink("canary", (d / "link").c_str()), 0);
                         return d / "link";
                     },
                     EACCES},

@@ -105,7 +105,7 @@ TEST_P(HostileInput, IsRefusedWithNothingChanged) {
 }
 
 std::string MakeSymlink(const TempDir& d) {
-    ::symlink((d / "canary").c_str(), (d / "link").c_str());
+    EXPECT_EQ(::symlink((d / "canary").c_str(), (d / "link").c_str()), 0);
     return d / "link";
 }
 

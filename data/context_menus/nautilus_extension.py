@@ -1,0 +1,43 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+""""Wipe with Blanqor" in the context menu of Nautilus (GNOME Files, 43 and
+later, through nautilus-python). Installed as
+share/nautilus-python/extensions/blanqor.py.
+
+Offered for a selection of local files only, not folders; the files go to
+`blanqor --`, which asks about each one before anything is wiped."""
+
+import gi
+
+gi.require_version("Nautilus", "4.0")
+from gi.repository import GLib, GObject, Nautilus  # noqa: E402
+
+
+def local_file_paths(files):
+    """The paths of `files`, or none when one of them is a folder or not local."""
+    paths = []
+    for file in files:
+        location = file.get_location()
+        path = location.get_path() if location is not None else None
+        if file.is_directory() or path is None:
+            return []
+        paths.append(path)
+    return paths
+
+
+def wipe(_item, paths):
+    GLib.spawn_async(["blanqor", "--", *paths], flags=GLib.SpawnFlags.SEARCH_PATH)
+
+
+class BlanqorMenu(GObject.GObject, Nautilus.MenuProvider):
+    def get_file_items(self, files):
+        paths = local_file_paths(files)
+        if not paths:
+            return []
+        item = Nautilus.MenuItem(
+            name="Blanqor::Wipe",
+            label="Wipe with Blanqor",
+            tip="Ask about each file, then overwrite it and delete it",
+            icon="org.blanqor.Blanqor",
+        )
+        item.connect("activate", wipe, paths)
+        return [item]

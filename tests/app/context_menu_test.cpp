@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Wipe with Blanqor" in the file managers' context menus, as installed:
+// the Nautilus and Caja extensions asked for their menus the way their file
+// managers ask, and pcmanfm itself on a headless X display, worked with the
+// keyboard as a user would, handing a file to the real program.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/row_name.h"
+#include "support/temp_dir.h"
+#include "support/x_session.h"
+
+namespace blanqor::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string Label = "Wipe with Blanqor";
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+// Installs the build under `prefix` (a real prefix, not a DESTDIR, so that
+// the installed entries find the installed program).
+::testing::AssertionResult InstallInto(const std::string& prefix) {
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(BLANQOR_CMAKE,
+                  {"--install", BLANQOR_BUILD_DIR, "--prefix", QString::fromStdString(prefix)});
+    if (install.waitForFinished(300000) && install.exitCode() == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << install.readAll().toStdString();
+}
+
+struct Extension {
+    const char* Name;  // the host's typelib namespace too
+    const char* Version;
+    std::string Path;  // under the prefix
+};
+
+class MenuExtension : public ::testing::TestWithParam<Extension> {};
+
+// Offered for local files only, never for folders, and handing the files
+// to `blanqor --`, so that a name beginning with "-" stays a name.
+TEST_P(MenuExtension, OffersTheWipeForLocalFilesAndHandsThemToTheProgram) {
+    const Extension& extension = GetParam();
+    QProcess probe;
+    probe.start(BLANQOR_SYSTEM_PYTHON, {"-c", QString("import gi; gi.require_version('%1', '%2')")
+                                                  .arg(extension.Name, extension.Version)});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+        GTEST_SKIP() << "python3-gi with the " << extension.Name << " " << extension.Version
+                     << " typelib is not installed (in .ci/packages)";
+    }
+    TempDir dir;
+    ASSERT_TRUE(InstallInto(dir / "usr"));
+    // The program the item starts, found in PATH: here one that notes its
+    // arguments, so that nothing is asked or wiped.
+    const std::string bin = dir / "bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    WriteFile(bin + "/blanqor",
+              "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$RECORD.part\" && mv \"$RECORD.part\" "
+              "\"$RECORD\"\n");
+    ASSERT_EQ(chmod((bin + "/blanqor").c_str(), 0755), 0);
+    const std::string report = dir / "it's a \"report\".txt";
+    const std::string dashed = dir / "-rf";
+    WriteFile(report, "secret");
+    WriteFile(dashed, "secret");
+    ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", QString::fromStdString(bin) + ":" + environment.value("PATH"));
+    environment.insert("RECORD", QString::fromStdString(dir / "record"));
+    QProcess driver;
+    driver.setProcessEnvironment(environment);
+    driver.start(BLANQOR_SYSTEM_PYTHON, {BLANQOR_SOURCE_DIR "/tests/app/menu_extension_driver.py",
+                                         QString::fromStdString(dir / "usr/" + extension.Path),
+                                         extension.Name, QString::fromStdString(dir / "record"),
+                                         QString::fromStdString(report + "\n" + dashed),
+                                         QString::fromStdString(report + "\n" + (dir / "folder")),
+                                         "sftp://server.invalid/home/report.doc"});
+    ASSERT_TRUE(driver.waitForFinished(60000));
+    const QByteArray output = driver.readAllStandardOutput();
+    ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+    const QJsonArray answers = QJsonDocument::fromJson(output).array();
+    ASSERT_EQ(answers.size(), 3) << output.toStdString();
+
+    const QJsonObject files = answers[0].toObject();
+    EXPECT_EQ(files["labels"].toArray(), QJsonArray{QString::fromStdString(Label)});
+    QJsonArray expected{"--", QString::fromStdString(report), QString::fromStdString(dashed)};
+    EXPECT_EQ(files["arguments"].toArray(), expected) << output.toStdString();
+    EXPECT_EQ(answers[1].toObject()["labels"].toArray(), QJsonArray{}) << "offered for a folder";
+    EXPECT_EQ(answers[2].toObject()["labels"].toArray(), QJsonArray{})
+        << "offered for a remote file";
+    EXPECT_EQ(ReadFile(report), "secret");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileManagers, MenuExtension,
+    ::testing::Values(Extension{"Nautilus", "4.0", "share/nautilus-python/extensions/blanqor.py"},
+                      Extension{"Caja", "2.0", "share/caja-python/extensions/blanqor.py"}),
+    RowName());
+
+// libfm reads FileManager-Actions only through its gtk-menu-actions module.
+std::string LibfmActionsModule() {
+    for (const char* directory : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu",
+                                  "/usr/lib/i386-linux-gnu", "/usr/lib"}) {
+        const std::string module = std::string(directory) + "/libfm/modules/gtk-menu-actions.so";
+        if (Exists(module)) return module;
+    }
+    return {};
+}
+
+// The names of the visible windows, for a failure's message.
+std::string WindowNames(const XSession& session) {
+    std::string names;
+    for (const std::string& window : session.Windows(".")) {
+        names += "[" + Trimmed(session.Xdotool({"getwindowname", window}).value_or("")) + "] ";
+    }
+    return names;
+}
+
+// Ends the Blanqor that shows `tile` as its window.
+void EndProgramOf(const XSession& session, const std::string& tile) {
+    const std::string pid = session.Xdotool({"getwindowpid", tile}).value_or("");
+    if (pid.empty()) return;
+    const pid_t program = static_cast<pid_t>(std::stol(pid));
+    kill(program, SIGTERM);
+    for (int i = 0; i < 100 && kill(program, 0) == 0; ++i) std::this_thread::sleep_for(50ms);
+}
+
+struct Answer {
+    const char* Name;
+    const char* Keys;  // xdotool keys on the question
+    bool Wiped;
+};
+
+class PcmanfmContextMenu : public ::testing::TestWithParam<Answer> {};
+
+// A file selected in pcmanfm, its context menu opened (the menu key opens
+// the menu a right-click opens), "Wipe with Blanqor" chosen there: the real
+// program asks about that file, and the answer decides its fate alone.
+TEST_P(PcmanfmContextMenu, ChoosingTheWipeAsksAboutTheFileAndTheAnswerDecides) {
+    if (!HasProgram("pcmanfm")) GTEST_SKIP() << "pcmanfm is not installed (in .ci/packages)";
+    if (LibfmActionsModule().empty()) {
+        GTEST_SKIP() << "libfm-modules is not installed: pcmanfm offers no FileManager-Actions "
+                        "without it (in .ci/packages)";
+    }
+    if (!ListDir("/usr/share/file-manager/actions").empty()) {
+        GTEST_SKIP() << "other FileManager-Actions in /usr/share/file-manager/actions share the "
+                        "menu's section, so the entry's place in it is unknown";
+    }
+    XSession session;
+    if (!session.SkipReason().empty()) GTEST_SKIP() << session.SkipReason();
+
+    TempDir dir;
+    ASSERT_TRUE(InstallInto(dir / "usr"));
+    const std::string files = dir / "files";
+    ASSERT_EQ(mkdir(files.c_str(), 0755), 0);
+    const std::string report = files + "/it's a report.txt";
+    WriteFile(report, "secret\n");
+    const std::string run = dir / "run";
+    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+    // A user of its own: home, settings and runtime directory, with the
+    // installed program and entries first in the paths.
+    const std::vector<std::string> environment = session.Environment({
+        "HOME=" + (dir / "home"),
+        "XDG_CONFIG_HOME=" + (dir / "home/.config"),
+        "XDG_DATA_HOME=" + (dir / "home/.local/share"),
+        "XDG_CACHE_HOME=" + (dir / "home/.cache"),
+        "XDG_DATA_DIRS=" + (dir / "usr/share") + ":/usr/share",
+        "XDG_RUNTIME_DIR=" + run,
+        "PATH=" + (dir / "usr/bin") + ":/usr/bin:/bin",
+    });
+    BackgroundProcess pcmanfm({"pcmanfm", files}, environment, dir.Path());
+
+    const std::string folder = session.WaitForWindow("^files$", 20s);
+    ASSERT_FALSE(folder.empty()) << "pcmanfm showed no window for the folder";
+    ASSERT_TRUE(session.Activate(folder));
+    const std::vector<std::string> before = session.Windows(".*");
+    // Home selects the first (and only) file; the menu key opens its menu.
+    ASSERT_TRUE(session.Key({"Home", "Menu"}));
+    ASSERT_FALSE(session.WaitForWindow(".*", 10s, before).empty()) << "no context menu opened";
+    // The entry stands last but one, above a separator and Properties.
+    ASSERT_TRUE(session.Key({"Up", "Up", "Return"}));
+
+    const std::string tile = session.WaitForWindow("^Blanqor$", 20s);
+    ASSERT_FALSE(tile.empty()) << "Blanqor did not start; windows: " << WindowNames(session);
+    const std::string question = session.WaitForWindow("^Blanqor", 20s, {tile});
+    if (question.empty()) EndProgramOf(session, tile);
+    ASSERT_FALSE(question.empty()) << "Blanqor asked nothing";
+    ASSERT_TRUE(session.Activate(question));
+    ASSERT_TRUE(session.Key({GetParam().Keys}));
+
+    const auto open = [&session, &question] {
+        const std::vector<std::string> windows = session.Windows("^Blanqor");
+        return std::find(windows.begin(), windows.end(), question) != windows.end();
+    };
+    for (int i = 0; i < 400 && open(); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(open()) << "the question did not close on the answer";
+    if (GetParam().Wiped) {
+        for (int i = 0; i < 400 && Exists(report); ++i) std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(ListDir(files), std::vector<std::string>{});
+    } else {
+        EXPECT_EQ(ListDir(files), std::vector<std::string>{"it's a report.txt"});
+        EXPECT_EQ(ReadFile(report), "secret\n");
+    }
+    EndProgramOf(session, tile);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileManagers, PcmanfmContextMenu,
+                         ::testing::Values(Answer{"NoLeavesTheFile", "alt+n", false},
+                                           Answer{"YesWipesTheFile", "alt+y", true}),
+                         RowName());
+
+}  // namespace
+}  // namespace blanqor::test

@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/x_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace blanqor::test {
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
+constexpr auto kStartTimeout = std::chrono::seconds(20);
+constexpr auto kEndTimeout = std::chrono::seconds(5);
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Forks and runs `argv`; `setup` runs in the child before the exec.
+template <typename Setup>
+pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> environment, Setup setup) {
+    std::vector<char*> args = Pointers(argv);
+    std::vector<char*> env = Pointers(environment);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setup();
+        execvpe(args[0], args.data(), env.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+bool EndsWithin(pid_t pid, std::chrono::steady_clock::duration timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return false;
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+bool HasProgram(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+    std::string directory;
+    while (std::getline(directories, directory, ':')) {
+        if (access((directory + "/" + program).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
+                                     const std::vector<std::string>& environment,
+                                     const std::string& directory) {
+    m_pid = Spawn(argv, environment, [&directory] {
+        // A group of its own, so that what it starts in turn ends with it.
+        setpgid(0, 0);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    });
+}
+
+BackgroundProcess::~BackgroundProcess() {
+    if (m_pid <= 0 || !Running()) return;
+    kill(-m_pid, SIGTERM);
+    kill(m_pid, SIGTERM);
+    if (EndsWithin(m_pid, kEndTimeout)) return;
+    kill(-m_pid, SIGKILL);
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+}
+
+bool BackgroundProcess::Running() {
+    if (m_pid <= 0) return false;
+    if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) m_pid = -1;
+    return m_pid > 0;
+}
+
+std::optional<std::string> Capture(const std::vector<std::string>& argv,
+                                   const std::vector<std::string>& environment) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+    const pid_t pid = Spawn(argv, environment, [&out] {
+        dup2(out[1], STDOUT_FILENO);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDERR_FILENO);
+    });
+    close(out[1]);
+    std::string output;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(out[0], buffer, sizeof buffer)) > 0) output.append(buffer, got);
+    close(out[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return output;
+}
+
+XSession::XSession() {
+    for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop"}) {
+        if (!HasProgram(program)) {
+            m_skipReason =
+                std::string(program) + " is not installed (Debian packages in .ci/packages)";
+            return;
+        }
+    }
+    // Xvfb picks a free display number itself and writes it to the pipe
+    // once it accepts clients.
+    int ready[2];
+    if (pipe(ready) != 0) {
+        m_skipReason = std::string("pipe: ") + std::strerror(errno);
+        return;
+    }
+    m_server.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]),
+                                              "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                     Environment());
+    close(ready[1]);
+    pollfd wait{ready[0], POLLIN, 0};
+    std::string number;
+    if (poll(&wait, 1, static_cast<int>(kStartTimeout / std::chrono::milliseconds(1))) == 1) {
+        char buffer[32] = {};
+        const ssize_t got = read(ready[0], buffer, sizeof buffer - 1);
+        if (got > 0) number = Trimmed(std::string(buffer, got));
+    }
+    close(ready[0]);
+    if (number.empty()) {
+        m_skipReason = "Xvfb did not start a display";
+        m_server.reset();
+        return;
+    }
+    m_display = ":" + number;
+    m_windowManager.emplace(std::vector<std::string>{"openbox"}, Environment());
+    // The window manager is up once it has claimed the root window.
+    const auto until = std::chrono::steady_clock::now() + kStartTimeout;
+    while (Capture({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, Environment())
+               .value_or("")
+               .find("window id") == std::string::npos) {
+        if (std::chrono::steady_clock::now() > until) {
+            m_skipReason = "openbox did not start on " + m_display;
+            return;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+XSession::~XSession() {
+    m_windowManager.reset();
+    m_server.reset();
+}
+
+std::vector<std::string> XSession::Environment(const std::vector<std::string>& extra) const {
+    const auto given = [&extra](const std::string& name) {
+        return std::any_of(extra.begin(), extra.end(), [&name](const std::string& pair) {
+            return pair.starts_with(name + "=");
+        });
+    };
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string pair = *variable;
+        const std::string name = pair.substr(0, pair.find('='));
+        if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
+            name.starts_with("XDG_") || given(name)) {
+            continue;
+        }
+        environment.push_back(pair);
+    }
+    if (!m_display.empty()) environment.push_back("DISPLAY=" + m_display);
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return environment;
+}
+
+std::optional<std::string> XSession::Xdotool(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return Capture(argv, Environment());
+}
+
+std::vector<std::string> XSession::Windows(const std::string& name) const {
+    std::vector<std::string> windows;
+    // xdotool answers 1 when nothing matches.
+    std::stringstream ids(Xdotool({"search", "--onlyvisible", "--name", name}).value_or(""));
+    std::string id;
+    while (ids >> id) windows.push_back(id);
+    return windows;
+}
+
+std::string XSession::WaitForWindow(const std::string& name, std::chrono::milliseconds timeout,
+                                    const std::vector<std::string>& except) const {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    do {
+        for (const std::string& window : Windows(name)) {
+            if (std::find(except.begin(), except.end(), window) == except.end()) return window;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    } while (std::chrono::steady_clock::now() < until);
+    return {};
+}
+
+bool XSession::Activate(const std::string& window) const {
+    return Xdotool({"windowactivate", "--sync", window}).has_value();
+}
+
+bool XSession::Key(const std::vector<std::string>& keys) const {
+    std::vector<std::string> arguments = {"key", "--delay", "50"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    return Xdotool(arguments).has_value();
+}
+
+}  // namespace blanqor::test
