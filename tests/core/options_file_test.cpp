@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "support/child_process.h"
+#include "support/loop_mount.h"
 #include "support/row_name.h"
 #include "support/wipe_fixture.h"
 
@@ -310,10 +311,10 @@ TEST_F(OptionsSaveFailure, FullFilesystemGives101) {
     ASSERT_EQ(::mkdir(small.c_str(), 0755), 0);
     const std::string seen = FailedSave(small, 0, [&]() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0) return "no mount namespace";
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("blanqor-test", small.c_str(), "tmpfs", 0, "size=16k") != 0) {
-            return "no tmpfs";
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            return errno == EINVAL ? std::string("skip ") + RootIsNoMountPoint : "no private /";
         }
+        if (::mount("blanqor-test", small.c_str(), "tmpfs", 0, "size=16k") != 0) return "no tmpfs";
         WriteFile(small + "/BLANQOR.OPT", std::string("\x00\x00\x20", 3));
         const int fd = ::open((small + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
         const std::string block(4096, 'x');
