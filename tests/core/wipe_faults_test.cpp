@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "support/child_process.h"
+#include "support/row_name.h"
 #include "support/wipe_fixture.h"
 
 namespace blanqor::test {
@@ -18,6 +20,8 @@ namespace {
 const std::string kAccess29 = "box Access error\rDos error n.29";
 const std::string kFull = "box Error writing to stream\rDos error n.0";
 const std::string kContinue = "box Error encountered: continue?";
+const std::string kNotWipedText = "a was not wiped.";
+const std::string kNotWiped = "box " + kNotWipedText;
 
 std::vector<std::string> BoxesOnly(const std::vector<std::string>& events) {
     std::vector<std::string> boxes;
@@ -40,109 +44,106 @@ class WipeFaults : public WipeFixture {
     bool Kept() const { return ListDir(dir.Path()) == std::vector<std::string>{"a", "kept"}; }
 };
 
-TEST_F(WipeFaults, WriteErrorRetriedWithYesWritesTheBlockAgainAtItsPlace) {
-    Prepare(3000, false);
-    files.FailWritesBeyond(0, EIO, 1);
-    shell.AnswerBox(IDYES);
+// One fault of the file services, the answers to "continue?", and what the
+// user must see and find afterwards. The file named a is wiped in one pass
+// unless the row asks for three.
+struct FaultCase {
+    const char* Name;
+    std::size_t Size;
+    bool Secure = false;
+    void (*Inject)(FaultyFileSystem& files);
+    std::vector<int> Answers;  // to "Error encountered: continue?", in turn
+    std::vector<std::string> Boxes;
+    bool Wiped;
+    std::optional<std::string> Content;  // what the second name shows after
+    std::vector<std::string> Log;        // the file services' calls; empty: not checked
+};
+
+class WipeFault : public WipeFaults, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(WipeFault, ShowsItsBoxesInOrderAndErasesOrKeepsTheFile) {
+    const FaultCase& c = GetParam();
+    Prepare(c.Size, c.Secure);
+    c.Inject(files);
+    for (const int answer : c.Answers) shell.AnswerBox(answer);
 
     Drop({dir / "a"});
 
-    EXPECT_EQ(BoxesOnly(shell.Events), (std::vector<std::string>{kAccess29, kContinue}));
-    EXPECT_TRUE(Erased());
-    EXPECT_EQ(ReadFile(dir / "kept"), std::string(3072, '\xFF'));
-}
-
-TEST_F(WipeFaults, WriteErrorGivenUpKeepsTheFileAndSaysSo) {
-    Prepare(3000, false);
-    files.FailWritesBeyond(1024, EIO);
-    shell.AnswerBox(IDYES);
-    shell.AnswerBox(IDNO);
-
-    Drop({dir / "a"});
-
-    EXPECT_EQ(BoxesOnly(shell.Events),
-              (std::vector<std::string>{kAccess29, kContinue, kAccess29, kContinue,
-                                        "box a was not wiped."}));
-    EXPECT_EQ(shell.Boxes.back().Style, MB_OK | MB_ICONSTOP);
-    EXPECT_EQ(shell.Boxes.back().Caption, "Blanqor");
+    EXPECT_EQ(BoxesOnly(shell.Events), c.Boxes);
+    EXPECT_TRUE(c.Wiped ? Erased() : Kept()) << testing::PrintToString(ListDir(dir.Path()));
     // The stream's boxes have no owner; the wipe's own questions and its
     // word on the file belong to the main window.
-    std::vector<HWnd> owners;
-    for (const BoxCall& box : shell.Boxes) owners.push_back(box.Owner);
-    EXPECT_EQ(owners, (std::vector<HWnd>{NoWindow, kMainWindowHandle, NoWindow, kMainWindowHandle,
-                                         kMainWindowHandle}));
-    EXPECT_TRUE(Kept());
+    for (const BoxCall& box : shell.Boxes) {
+        const bool wipes = box.Text == "Error encountered: continue?" || box.Text == kNotWipedText;
+        EXPECT_EQ(box.Owner, wipes ? kMainWindowHandle : NoWindow) << box.Text;
+    }
+    if (!c.Wiped) {
+        EXPECT_EQ(shell.Boxes.back().Style, MB_OK | MB_ICONSTOP);
+        EXPECT_EQ(shell.Boxes.back().Caption, "Blanqor");
+    }
+    if (c.Content) {
+        EXPECT_EQ(ReadFile(dir / "kept"), *c.Content);
+    }
+    if (!c.Log.empty()) {
+        EXPECT_EQ(files.Log, c.Log);
+    }
 }
 
-TEST_F(WipeFaults, GivenUpPassIsRetriedAfreshByTheNextPass) {
-    Prepare(3000, true);
-    files.FailWritesBeyond(1024, EIO, 1);
-    shell.AnswerBox(IDNO);
-
-    Drop({dir / "a"});
-
-    // Pass one failed; two and three overwrote everything, but one pass
-    // short of the promise is not a wipe.
-    EXPECT_EQ(BoxesOnly(shell.Events),
-              (std::vector<std::string>{kAccess29, kContinue, "box a was not wiped."}));
-    EXPECT_TRUE(Kept());
-    EXPECT_EQ(ReadFile(dir / "kept"), std::string(3072, '\xF6'));
-}
-
-TEST_F(WipeFaults, FullDiskOnlyPastTheOriginalLengthStillWipes) {
-    Prepare(3000, true);
-    files.FailWritesBeyond(3000, ENOSPC);
-    for (int pass = 0; pass < 3; ++pass) shell.AnswerBox(IDNO);
-
-    Drop({dir / "a"});
-
-    const std::vector<std::string> onePass = {kFull, kContinue};
-    std::vector<std::string> expected;
-    for (int pass = 0; pass < 3; ++pass)
-        expected.insert(expected.end(), onePass.begin(), onePass.end());
-    EXPECT_EQ(BoxesOnly(shell.Events), expected);
-    EXPECT_TRUE(Erased());
-    EXPECT_EQ(ReadFile(dir / "kept"), std::string(3000, '\xF6'));
-}
-
-TEST_F(WipeFaults, FailedSyncRewritesThePassFromTheStart) {
-    Prepare(2000, false);
-    files.FailSyncs({EIO});
-    shell.AnswerBox(IDYES);
-
-    Drop({dir / "a"});
-
-    EXPECT_EQ(BoxesOnly(shell.Events), (std::vector<std::string>{kAccess29, kContinue}));
-    EXPECT_EQ(files.Log,
-              (std::vector<std::string>{"seek 0", "write 0+2000", "write 2000+48", "sync failed",
-                                        "seek 0", "write 0+2000", "write 2000+48", "sync", "close",
-                                        "rename a DELETED.XXX", "dirsync", "dirsync",
-                                        "erase DELETED.XXX", "dirsync", "close"}));
-    EXPECT_TRUE(Erased());
-}
-
-TEST_F(WipeFaults, FailedSyncGivenUpKeepsTheFile) {
-    Prepare(2000, false);
-    files.FailSyncs({EIO});
-    shell.AnswerBox(IDNO);
-
-    Drop({dir / "a"});
-
-    EXPECT_EQ(BoxesOnly(shell.Events),
-              (std::vector<std::string>{kAccess29, kContinue, "box a was not wiped."}));
-    EXPECT_TRUE(Kept());
-}
-
-TEST_F(WipeFaults, FailedCloseKeepsTheFile) {
-    Prepare(2000, false);
-    files.FailClose(EIO);
-
-    Drop({dir / "a"});
-
-    EXPECT_EQ(BoxesOnly(shell.Events),
-              (std::vector<std::string>{kAccess29, "box a was not wiped."}));
-    EXPECT_TRUE(Kept());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WipeFault,
+    ::testing::Values(
+        FaultCase{.Name = "WriteErrorRetriedWithYesWritesTheBlockAgainAtItsPlace",
+                  .Size = 3000,
+                  .Inject = [](FaultyFileSystem& f) { f.FailWritesBeyond(0, EIO, 1); },
+                  .Answers = {IDYES},
+                  .Boxes = {kAccess29, kContinue},
+                  .Wiped = true,
+                  .Content = std::string(3072, '\xFF')},
+        FaultCase{.Name = "WriteErrorGivenUpKeepsTheFileAndSaysSo",
+                  .Size = 3000,
+                  .Inject = [](FaultyFileSystem& f) { f.FailWritesBeyond(1024, EIO); },
+                  .Answers = {IDYES, IDNO},
+                  .Boxes = {kAccess29, kContinue, kAccess29, kContinue, kNotWiped},
+                  .Wiped = false},
+        // Pass one failed; two and three overwrote everything, but one pass
+        // short of the promise is not a wipe.
+        FaultCase{.Name = "GivenUpPassIsRetriedAfreshByTheNextPass",
+                  .Size = 3000,
+                  .Secure = true,
+                  .Inject = [](FaultyFileSystem& f) { f.FailWritesBeyond(1024, EIO, 1); },
+                  .Answers = {IDNO},
+                  .Boxes = {kAccess29, kContinue, kNotWiped},
+                  .Wiped = false,
+                  .Content = std::string(3072, '\xF6')},
+        FaultCase{.Name = "FullDiskOnlyPastTheOriginalLengthStillWipes",
+                  .Size = 3000,
+                  .Secure = true,
+                  .Inject = [](FaultyFileSystem& f) { f.FailWritesBeyond(3000, ENOSPC); },
+                  .Answers = {IDNO, IDNO, IDNO},
+                  .Boxes = {kFull, kContinue, kFull, kContinue, kFull, kContinue},
+                  .Wiped = true,
+                  .Content = std::string(3000, '\xF6')},
+        FaultCase{.Name = "FailedSyncRewritesThePassFromTheStart",
+                  .Size = 2000,
+                  .Inject = [](FaultyFileSystem& f) { f.FailSyncs({EIO}); },
+                  .Answers = {IDYES},
+                  .Boxes = {kAccess29, kContinue},
+                  .Wiped = true,
+                  .Log = {"seek 0", "write 0+2000", "write 2000+48", "sync failed", "seek 0",
+                          "write 0+2000", "write 2000+48", "sync", "close", "rename a DELETED.XXX",
+                          "dirsync", "dirsync", "erase DELETED.XXX", "dirsync", "close"}},
+        FaultCase{.Name = "FailedSyncGivenUpKeepsTheFile",
+                  .Size = 2000,
+                  .Inject = [](FaultyFileSystem& f) { f.FailSyncs({EIO}); },
+                  .Answers = {IDNO},
+                  .Boxes = {kAccess29, kContinue, kNotWiped},
+                  .Wiped = false},
+        FaultCase{.Name = "FailedCloseKeepsTheFile",
+                  .Size = 2000,
+                  .Inject = [](FaultyFileSystem& f) { f.FailClose(EIO); },
+                  .Boxes = {kAccess29, kNotWiped},
+                  .Wiped = false}),
+    RowName());
 
 TEST_F(WipeFaults, FileSizeLimitStopsOnlyTheGrowth) {
     Prepare(1024, false, false);
