@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The options dialog as the user drives it: what it opens with, the range
-// check of the buffer size, and what OK, Save and Escape leave behind.
+// The options dialog as the user drives it: what it opens with, which keys
+// get into the size edit and when it is checked, and what OK, Save and Escape
+// leave behind. The range box itself is proved on the real widgets.
 #include <algorithm>
 
 #include "core/option_dlg.h"
@@ -66,49 +67,6 @@ TEST_F(OptionsDialog, AddsTheTwoCheckBoxesAndTheSizeEditInOrder) {
     EXPECT_FALSE(added[0].Style & WS_GROUP);
     EXPECT_FALSE(added[1].Style & WS_GROUP);
 }
-
-struct RefusedCase {
-    const char* Name;
-    const char* Typed;
-    int Button;
-};
-
-class OptionsRefused : public OptionsDialog, public ::testing::WithParamInterface<RefusedCase> {};
-
-TEST_P(OptionsRefused, ShowsTheRangeBoxAndStaysOpenWithNothingChanged) {
-    WriteFile(dir / "BLANQOR.OPT", kOldFile);
-    std::optional<int> resultAfterBox;
-    int focus = 0;
-    shell.ScriptDialog([&](ScriptedDialog& d) {
-        Fill(d, GetParam().Typed);
-        d.Press(GetParam().Button);
-        resultAfterBox = d.Result;
-        focus = d.Focus;
-        d.Press(IDCANCEL);
-    });
-
-    window.SetOptions();
-
-    EXPECT_EQ(shell.Events, (std::vector<std::string>{"dialog DIALOG_3", kRangeBox}));
-    ASSERT_EQ(shell.Boxes.size(), 1u);
-    EXPECT_EQ(shell.Boxes[0].Caption, "Validator");
-    EXPECT_EQ(shell.Boxes[0].Owner, NoWindow);
-    EXPECT_EQ(shell.Boxes[0].Style, MB_ICONEXCLAMATION);
-    EXPECT_EQ(resultAfterBox, std::nullopt);
-    EXPECT_EQ(focus, id_CacheSize);
-    EXPECT_EQ(Settings(), "secure beep 4096");
-    EXPECT_EQ(ReadFile(dir / "BLANQOR.OPT"), kOldFile);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, OptionsRefused,
-                         ::testing::Values(RefusedCase{"ZeroOk", "0", IDOK},
-                                           RefusedCase{"ZeroSave", "0", id_Save},
-                                           RefusedCase{"SixtyFourOk", "64", IDOK},
-                                           RefusedCase{"SixtyFourSave", "64", id_Save},
-                                           RefusedCase{"EmptyOk", "", IDOK},
-                                           RefusedCase{"PlusOnlySave", "+", id_Save},
-                                           RefusedCase{"PlusAfterDigitOk", "5+", IDOK}),
-                         RowName());
 
 TEST_F(OptionsDialog, OkAppliesForThisRunAndLeavesTheFileAlone) {
     WriteFile(dir / "BLANQOR.OPT", kOldFile);

@@ -114,8 +114,11 @@ struct RefusedCase {
 class RefusedOnDesktop : public OptionsOnDesktop,
                          public ::testing::WithParamInterface<RefusedCase> {};
 
+// The range check is proved here, on the real widgets and the real box,
+// rather than also on the scripted dialog.
 TEST_P(RefusedOnDesktop, ShowsTheRangeBoxAndKeepsTheDialogWithNothingChanged) {
     WriteFile(dir / "BLANQOR.OPT", kOldFile);
+    QSignalSpy beeps(&app->Shell(), &QtShell::Beeped);
     bool openAfterBox = false;
     bool focusInEdit = false;
     bool bothChecked = false;
@@ -140,7 +143,9 @@ TEST_P(RefusedOnDesktop, ShowsTheRangeBoxAndKeepsTheDialogWithNothingChanged) {
     ASSERT_EQ(answer.Boxes.size(), 1u);
     EXPECT_EQ(answer.Boxes[0].Caption, "Validator");
     EXPECT_EQ(answer.Boxes[0].Icon, QMessageBox::Warning);
+    EXPECT_EQ(answer.Boxes[0].Buttons, QMessageBox::Ok);
     EXPECT_FALSE(answer.Boxes[0].HasOwner);
+    EXPECT_EQ(beeps.count(), 0);
     EXPECT_EQ(Settings(), "secure beep 4096");
     EXPECT_EQ(ReadFile(dir / "BLANQOR.OPT"), kOldFile);
 }
@@ -150,6 +155,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedOnDesktop,
                                            RefusedCase{"ZeroSave", "0", id_Save},
                                            RefusedCase{"SixtyFourOk", "64", IDOK},
                                            RefusedCase{"SixtyFourSave", "64", id_Save},
+                                           RefusedCase{"EmptyOk", "", IDOK},
+                                           RefusedCase{"PlusOnlySave", "+", id_Save},
+                                           RefusedCase{"PlusAfterDigitOk", "5+", IDOK},
                                            RefusedCase{"ZeroThenACheckBox", "0", id_NoBeep}),
                          RowName());
 
