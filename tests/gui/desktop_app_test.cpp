@@ -364,5 +364,29 @@ TEST_F(HeldWipe, ADropDuringTheWipeWaitsForIt) {
     EXPECT_EQ(app->Window().windowTitle(), "Blanqor");
 }
 
+// A file dropped while another is wiped is looked up when it is dropped: its
+// directory swapped for a link to another one meanwhile, it is refused at
+// its turn, and the file of the same name there is not asked about.
+TEST_F(HeldWipe, AFileDroppedDuringTheWipeIsLookedUpWhenItIsDropped) {
+    std::filesystem::create_directory(dir / "sub");
+    std::filesystem::create_directory(dir / "decoy");
+    WriteFile(dir / "sub/next.doc", "dropped");
+    WriteFile(dir / "decoy/next.doc", "never dropped");
+    QSignalSpy idle(app.get(), &DesktopApp::Idle);
+    ASSERT_TRUE(Drop(UriList({dir / "sub/next.doc"})));
+    QTest::qWait(0);
+    std::filesystem::rename(dir / "sub", dir / "sub.moved");
+    std::filesystem::create_directory_symlink("decoy", dir / "sub");
+    answer.Box("Cannot initialize stream\nDos error n.5", QMessageBox::Ok);
+
+    files.Open();
+
+    QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
+    EXPECT_TRUE(answer.Done());
+    EXPECT_EQ(ReadFile(dir / "sub.moved/next.doc"), "dropped");
+    EXPECT_EQ(ReadFile(dir / "decoy/next.doc"), "never dropped");
+    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"decoy", "sub", "sub.moved"}));
+}
+
 }  // namespace
 }  // namespace blanqor::test
