@@ -143,7 +143,7 @@ void TWipeWnd::WipeFile(const DroppedFile& file) {
     } else if (changed) {
         ChangedByAnother(name);
     } else {
-        RenameAndErase(target, name);
+        RenameAndErase(target);
     }
 }
 
@@ -268,9 +268,9 @@ bool TWipeWnd::ChangedSince(const FileLayout& before) {
 // where that fails (another filesystem, a name already taken) the file is
 // erased under its own name. Neither failure is told: the content is gone.
 // Each directory is synced after its change, so that a power cut cannot
-// bring a name back. A name that stays is told, since the user would
-// otherwise take the file for gone.
-void TWipeWnd::RenameAndErase(const FileInDirectory& file, const std::string& name) {
+// bring a name back. A name that stays is told, the one it has now, since
+// the user would otherwise take the file for gone.
+void TWipeWnd::RenameAndErase(const FileInDirectory& file) {
     static const std::string kDeleted = "DELETED.XXX";
     FileInDirectory current = file;
     if (m_files.Rename(file, CurrentDirectory, kDeleted) == 0) {
@@ -281,8 +281,9 @@ void TWipeWnd::RenameAndErase(const FileInDirectory& file, const std::string& na
     m_files.Erase(current);
     m_files.SyncDirectory(current.Directory);
     if (m_files.Check(current) == 0) {
-        m_shell.MessageBox(HWindow, name + " was overwritten but could not be removed.", AppName,
-                           MB_OK | MB_ICONINFORMATION);
+        m_shell.MessageBox(HWindow,
+                           DisplayName(current.Name) + " was overwritten but could not be removed.",
+                           AppName, MB_OK | MB_ICONINFORMATION);
     }
 }
 

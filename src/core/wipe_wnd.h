@@ -85,7 +85,7 @@ class TWipeWnd : public TWindow {
     bool AskContinue();
     void Report(const Pass& pass, std::int64_t done);
     bool ChangedSince(const FileLayout& before);
-    void RenameAndErase(const FileInDirectory& file, const std::string& name);
+    void RenameAndErase(const FileInDirectory& file);
     void NotWiped(const std::string& name);
     void ChangedByAnother(const std::string& name);
 

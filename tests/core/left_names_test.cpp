@@ -10,6 +10,7 @@
 
 #include "core/win_const.h"
 #include "support/child_process.h"
+#include "support/row_name.h"
 #include "support/wipe_fixture.h"
 
 namespace blanqor::test {
@@ -33,16 +34,34 @@ TEST_F(WipeFixture, EraseUnderItsOwnNameSyncsItsDirectory) {
     EXPECT_EQ(ReadFile(dir / "DELETED.XXX"), "taken");
 }
 
-// The user may write the file but not its directory (nor the current one):
-// the content is overwritten, the name stays, and the user is told so.
-TEST(NameLeftBehind, OverwrittenFileInADirectoryTheUserCannotWriteIsTold) {
+struct LeftCase {
+    const char* Name;
+    mode_t CurrentDirectoryMode;  // of the test's directory, which is the current one
+    mode_t FileDirectoryMode;     // of the directory holding the file
+    const char* LeftName;         // the name that stays and is told
+    const char* LeftIn;           // where it stays, below the test's directory
+    bool FileOfAnotherUser;       // the file must not be the user's own: needs root
+};
+
+class NameLeftBehind : public ::testing::TestWithParam<LeftCase> {};
+
+// The user may write the file but not remove its name: in a directory the
+// user cannot write, the rename fails untold and the erase fails; in a
+// current directory open to all but with the sticky bit (like /tmp), the
+// rename works and the erase of another user's DELETED.XXX there fails. The
+// content is overwritten, the name stays, and the user is told which.
+TEST_P(NameLeftBehind, IsToldWithTheNameThatStays) {
+    const LeftCase& c = GetParam();
+    if (c.FileOfAnotherUser && !IsRoot()) {
+        GTEST_SKIP() << "needs root to give the user a file that another user owns";
+    }
     TempDir dir;
-    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir((dir / "locked").c_str(), 0755), 0);
-    const std::string path = dir / "locked/a";
+    ASSERT_EQ(::mkdir((dir / "files").c_str(), 0755), 0);
+    const std::string path = dir / "files/a";
     WriteFile(path, std::string(3000, 'A'));
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-    ASSERT_EQ(::chmod((dir / "locked").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod((dir / "files").c_str(), c.FileDirectoryMode), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), c.CurrentDirectoryMode), 0);
 
     const std::string seen = RunAsUser([&] {
         std::ostringstream out;
@@ -65,14 +84,24 @@ TEST(NameLeftBehind, OverwrittenFileInADirectoryTheUserCannotWriteIsTold) {
         return out.str();
     });
 
-    ::chmod((dir / "locked").c_str(), 0755);
-    EXPECT_EQ(seen,
-              "beep 0x20\ndialog DIALOG_1\nbox a was overwritten but could not be removed.\n"
-              "owner 7 caption Blanqor style " +
-                  std::to_string(MB_OK | MB_ICONINFORMATION) + "\n");
-    EXPECT_EQ(ListDir(dir / "locked"), std::vector<std::string>{"a"});
-    EXPECT_TRUE(ReadFile(path) == std::string(3072, '\xFF')) << "the content is overwritten";
+    ::chmod(dir.Path().c_str(), 0700);
+    ::chmod((dir / "files").c_str(), 0755);
+    EXPECT_EQ(seen, "beep 0x20\ndialog DIALOG_1\nbox " + std::string(c.LeftName) +
+                        " was overwritten but could not be removed.\nowner 7 caption Blanqor "
+                        "style " +
+                        std::to_string(MB_OK | MB_ICONINFORMATION) + "\n");
+    const std::string left = dir / (std::string(c.LeftIn) + "/" + c.LeftName);
+    EXPECT_TRUE(ReadFile(left) == std::string(3072, '\xFF')) << "the content is overwritten";
+    if (std::string(c.LeftName) != "a") {
+        EXPECT_FALSE(Exists(path));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameLeftBehind,
+    ::testing::Values(LeftCase{"DirectoryNotWritable", 0755, 0555, "a", "files", false},
+                      LeftCase{"StickyCurrentDirectory", 01777, 0777, "DELETED.XXX", ".", true}),
+    RowName());
 
 }  // namespace
 }  // namespace blanqor::test
