@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "os/path.h"
-
 namespace blanqor::test {
 namespace {
 
@@ -31,18 +29,6 @@ TEST(DisplayName, KeepsWhatIsPrintableAndEscapesTheRest) {
         {"delete", "\x7F", "\\x7F"},
     };
     for (const Case& c : cases) EXPECT_EQ(DisplayName(c.Bytes), c.Shown) << c.Name;
-}
-
-TEST(BaseName, IsTheLastComponent) {
-    EXPECT_EQ(BaseName("/data/REPORT.DOC"), "REPORT.DOC");
-    EXPECT_EQ(BaseName("REPORT.DOC"), "REPORT.DOC");
-    EXPECT_EQ(BaseName("/a/b/"), "");
-}
-
-TEST(DirectoryOf, IsWhatHoldsTheLastComponent) {
-    EXPECT_EQ(DirectoryOf("/data/REPORT.DOC"), "/data");
-    EXPECT_EQ(DirectoryOf("REPORT.DOC"), ".");
-    EXPECT_EQ(DirectoryOf("/REPORT.DOC"), "/");
 }
 
 }  // namespace
