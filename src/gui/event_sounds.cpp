@@ -49,6 +49,10 @@ bool EventSounds::Play(unsigned beepType) {
 bool EventSounds::Open() {
     if (m_context != nullptr) return true;
     if (ca_context_create(&m_context) != CA_SUCCESS) return false;
+    // Through the sound server alone (PulseAudio or PipeWire): straight to
+    // the sound card, the ALSA library prints its failures on stderr, eight
+    // lines a beep where there is no card.
+    ca_context_set_driver(m_context, "pulse");
     ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, AppName, CA_PROP_APPLICATION_ID,
                             "org.blanqor.Blanqor", nullptr);
     if (ca_context_open(m_context) == CA_SUCCESS) return true;

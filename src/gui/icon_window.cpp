@@ -1,24 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/icon_window.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QSysInfo>
 #include <QWindow>
+#include <algorithm>
 
 #include "core/uri_list.h"
+#include "gui/contrast.h"
 #include "gui/pictures.h"
 
 namespace blanqor {
 namespace {
 
-constexpr QSize kWindowSize(96, 90);
+constexpr int kWidth = 96;
 constexpr QRect kIconRect(24, 8, 48, 48);
-constexpr QRect kCaptionRect(4, 62, 88, 22);
+constexpr int kCaptionTop = 62;
+constexpr int kCaptionMargin = 4;
 constexpr int kRingWidth = 4;
 constexpr int kMoveStep = 8;
 constexpr int kPercent = 100;
@@ -30,9 +35,61 @@ std::vector<std::string> DroppedFiles(const QMimeData* data) {
                           QSysInfo::machineHostName().toStdString());
 }
 
+// How much of the whole file is done, all passes counted.
 int Percent(const WipeProgress& progress) {
-    if (progress.Total <= 0) return 0;
-    return static_cast<int>(progress.Done * kPercent / progress.Total);
+    if (progress.Total <= 0 || progress.Passes <= 0) return 0;
+    const std::int64_t whole = progress.Total * progress.Passes;
+    const std::int64_t done = progress.Total * (progress.Pass - 1) + progress.Done;
+    return static_cast<int>(done * kPercent / whole);
+}
+
+// A warm colour beside the blue icon, made to stand out from the tile.
+QColor RingColour(const QPalette& palette) {
+    return WithContrast(QColor(0xe6, 0x61, 0x00), palette.color(QPalette::Window),
+                        palette.color(QPalette::WindowText), kLineContrast);
+}
+
+// `place` moved as little as needed to lie wholly in the screen's free area.
+QPoint InsideScreen(QRect place) {
+    QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return place.topLeft();
+    const QRect free = screen->availableGeometry();
+    place.moveLeft(std::clamp(place.left(), free.left(),
+                              std::max(free.left(), free.right() + 1 - place.width())));
+    place.moveTop(std::clamp(place.top(), free.top(),
+                             std::max(free.top(), free.bottom() + 1 - place.height())));
+    return place.topLeft();
+}
+
+// The tile to a screen reader: a button with a menu, named by its caption,
+// whose press opens the menu; its description tells what it is doing.
+class TileAccessible : public QAccessibleWidget {
+  public:
+    explicit TileAccessible(IconWindow* tile) : QAccessibleWidget(tile, QAccessible::ButtonMenu) {}
+
+    QString text(QAccessible::Text t) const override {
+        auto* tile = static_cast<IconWindow*>(widget());
+        if (t == QAccessible::Name) return tile->Caption();
+        if (t == QAccessible::Description) return tile->toolTip();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        auto* tile = static_cast<IconWindow*>(widget());
+        if (action == pressAction()) {
+            tile->ShowSystemMenu(tile->mapToGlobal(QPoint(0, tile->height())));
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+};
+
+QAccessibleInterface* TileAccessibleFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String(IconWindow::staticMetaObject.className())) return nullptr;
+    return new TileAccessible(static_cast<IconWindow*>(object));
 }
 
 }  // namespace
@@ -49,9 +106,15 @@ IconWindow::IconWindow(TWindow& window)
     setWindowIcon(QIcon(RenderPicture(m_iconPath, kIconRect.size(), devicePixelRatioF())));
     setWindowTitle(m_caption);
     setToolTip(tr("Drop files here to wipe them"));
-    setFixedSize(kWindowSize);
+    static const bool accessible = [] {
+        QAccessible::installFactory(TileAccessibleFactory);
+        return true;
+    }();
+    static_cast<void>(accessible);
+    setFixedSize(kWidth, kCaptionTop + fontMetrics().height() + 2 * kCaptionMargin);
     setFocusPolicy(Qt::StrongFocus);
-    move(window.Attr.X, window.Attr.Y);
+    // Where the window asks to be, as long as all of it is on the screen.
+    move(InsideScreen(QRect(QPoint(window.Attr.X, window.Attr.Y), size())));
     AddCommand(SC_MOVE, tr("&Move"));
     QAction* close = AddCommand(SC_CLOSE, tr("&Close"));
     close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -78,11 +141,17 @@ void IconWindow::SysCommand(unsigned command) {
     m_window.Dispatch(message);
 }
 
+// Where the whole menu is on the screen, also where the compositor would not
+// move it there itself.
 void IconWindow::ShowSystemMenu(QPoint globalPosition) {
-    m_menu->popup(globalPosition);
+    m_menu->ensurePolished();
+    m_menu->popup(InsideScreen(QRect(globalPosition, m_menu->sizeHint())));
 }
 
+// The compositor moves the window where it can (on Wayland only it can);
+// elsewhere the window follows the mouse and the keys by hand.
 void IconWindow::BeginMove() {
+    if (windowHandle() != nullptr && windowHandle()->startSystemMove()) return;
     m_moving = true;
     m_moveStart = pos();
     m_grabOffset = rect().center();
@@ -99,7 +168,7 @@ void IconWindow::EndMove(bool keep) {
 
 void IconWindow::ShowProgress(const WipeProgress& progress) {
     m_progress = progress;
-    ShowStatus(tr("%1: %2, pass %3 of %4, %5%")
+    ShowStatus(tr("%1: %2, pass %3 of %4, %5% of the file")
                    .arg(m_caption, QString::fromStdString(progress.FileName))
                    .arg(progress.Pass)
                    .arg(progress.Passes)
@@ -128,16 +197,30 @@ void IconWindow::paintEvent(QPaintEvent*) {
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     painter.drawPixmap(kIconRect.topLeft(),
                        RenderPicture(m_iconPath, kIconRect.size(), devicePixelRatioF()));
+    const QRect caption(kCaptionMargin, kCaptionTop, width() - 2 * kCaptionMargin,
+                        fontMetrics().height() + kCaptionMargin);
+    painter.setPen(colors.color(QPalette::WindowText));
     if (m_progress) {
         const QRect ring = kIconRect.adjusted(-2, -2, 2, 2);
-        painter.setPen(QPen(QColor(0, 0, 0, 60), kRingWidth));
+        painter.setPen(QPen(colors.color(QPalette::Mid), kRingWidth));
         painter.drawEllipse(ring);
-        painter.setPen(
-            QPen(colors.color(QPalette::Highlight), kRingWidth, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(RingColour(colors), kRingWidth, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(ring, kFullCircle / 4, -kFullCircle * Percent(*m_progress) / kPercent);
+        painter.setPen(colors.color(QPalette::WindowText));
+        painter.drawText(caption, Qt::AlignCenter, tr("%1%").arg(Percent(*m_progress)));
+    } else {
+        painter.drawText(caption, Qt::AlignCenter, m_caption);
     }
-    painter.setPen(colors.color(QPalette::WindowText));
-    painter.drawText(kCaptionRect, Qt::AlignCenter, m_caption);
+    if (hasFocus()) {
+        // Drawn whatever the style does with focus frames, which some draw
+        // only after a key was pressed.
+        painter.setPen(
+            QPen(WithContrast(colors.color(QPalette::Highlight), colors.color(QPalette::Window),
+                              colors.color(QPalette::WindowText), kLineContrast),
+                 2, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(2, 2, -2, -2));
+    }
 }
 
 void IconWindow::mousePressEvent(QMouseEvent* event) {
@@ -199,8 +282,11 @@ void IconWindow::keyPressEvent(QKeyEvent* event) {
         }
         return;
     }
+    // Alt+Space is the window manager's on most desktops; Shift+F10 and the
+    // Menu key are what a keyboard user tries next.
     const bool altSpace = event->key() == Qt::Key_Space && event->modifiers() == Qt::AltModifier;
-    if (altSpace || event->key() == Qt::Key_Menu) {
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (altSpace || shiftF10 || event->key() == Qt::Key_Menu) {
         ShowSystemMenu(mapToGlobal(QPoint(0, height())));
         return;
     }
@@ -222,6 +308,16 @@ void IconWindow::dropEvent(QDropEvent* event) {
     event->accept();
     QMetaObject::invokeMethod(
         this, [this, files = std::move(files)] { emit FilesDropped(files); }, Qt::QueuedConnection);
+}
+
+void IconWindow::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void IconWindow::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void IconWindow::closeEvent(QCloseEvent* event) {

@@ -17,7 +17,8 @@ namespace blanqor {
 // icon of the window object's class with its title beneath, at the place its
 // attributes ask for where the window system lets a program choose.
 //
-// A click or right-click on it, or Alt+Space, opens its system menu: Move and
+// A click or right-click on it, Alt+Space, Shift+F10 or the Menu key opens
+// its system menu, placed wholly on the screen: Move and
 // Close, then what the window object appends. Every command goes to the
 // window object as WM_SYSCOMMAND; what it leaves to the system comes back
 // through the shell as BeginMove or close(). Dragging it moves it. Local files
@@ -28,6 +29,7 @@ class IconWindow : public QWidget {
     explicit IconWindow(TWindow& window);
 
     QMenu* SystemMenu() { return m_menu; }
+    const QString& Caption() const { return m_caption; }
     void AppendSeparator() { m_menu->addSeparator(); }
     void AppendMenuItem(unsigned command, const QString& text);
     void ShowSystemMenu(QPoint globalPosition);
@@ -56,6 +58,8 @@ class IconWindow : public QWidget {
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     QAction* AddCommand(unsigned command, const QString& text);

@@ -294,8 +294,8 @@ class HeldWipe : public Desktop {
         answer.Dialog("DIALOG_1", [](DesktopDialog& d) { Give(d, Answer::Yes); });
         EXPECT_TRUE(Drop(UriList({path})));
         QTRY_VERIFY_WITH_TIMEOUT(answer.Done(), kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(app->Window().windowTitle(), "Blanqor: held.doc, pass 1 of 3, 0%",
-                                  kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(app->Window().windowTitle(),
+                                  "Blanqor: held.doc, pass 1 of 3, 0% of the file", kWaitMs);
     }
 
     // The file was left under its name, closed, its start overwritten and
