@@ -21,6 +21,7 @@ namespace blanqor {
 namespace {
 
 constexpr int kWidth = 96;
+constexpr int kLeastHeight = 90;
 constexpr QRect kIconRect(24, 8, 48, 48);
 constexpr int kCaptionTop = 62;
 constexpr int kCaptionMargin = 4;
@@ -111,7 +112,9 @@ IconWindow::IconWindow(TWindow& window)
         return true;
     }();
     static_cast<void>(accessible);
-    setFixedSize(kWidth, kCaptionTop + fontMetrics().height() + 2 * kCaptionMargin);
+    // Tall enough for the caption in the desktop's font.
+    setFixedSize(kWidth,
+                 std::max(kLeastHeight, kCaptionTop + fontMetrics().height() + 2 * kCaptionMargin));
     setFocusPolicy(Qt::StrongFocus);
     // Where the window asks to be, as long as all of it is on the screen.
     move(InsideScreen(QRect(QPoint(window.Attr.X, window.Attr.Y), size())));
