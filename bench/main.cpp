@@ -21,6 +21,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scratch.h"
@@ -133,7 +134,7 @@ CommandFor BlanqorWipe(std::uint16_t buffer, int passes) {
 }
 
 CommandFor Shred(std::vector<std::string> flags) {
-    return [flags](const std::vector<std::string>& files, std::uint64_t) {
+    return [flags = std::move(flags)](const std::vector<std::string>& files, std::uint64_t) {
         std::vector<std::string> argv = {"shred"};
         argv.insert(argv.end(), flags.begin(), flags.end());
         argv.insert(argv.end(), files.begin(), files.end());

@@ -134,7 +134,7 @@ void CreateDataFiles(const std::vector<DataFile>& files, std::uint64_t variant) 
 std::uint64_t FreeBytes(const std::string& dir) {
     struct statvfs vfs {};
     if (::statvfs(dir.c_str(), &vfs) != 0) throw Failure("cannot statvfs", dir);
-    return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    return vfs.f_bavail * vfs.f_frsize;
 }
 
 std::string DescribeFilesystem(const std::string& dir) {

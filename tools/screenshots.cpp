@@ -139,7 +139,7 @@ class ScratchDir {
     bool Made() const { return !m_path.empty(); }
     // Writes a small file `name` and answers its path.
     std::string File(const std::string& name) const {
-        const std::string path = m_path + "/" + name;
+        std::string path = m_path + "/" + name;
         std::ofstream(path) << "The quarterly figures, not for the public.\n";
         return path;
     }

@@ -21,7 +21,7 @@ std::string Absolute(const char* argument) {
     const std::filesystem::path path = std::filesystem::absolute(argument, error);
     if (error) {
         std::fprintf(stderr, "blanqor: %s: %s\n", argument, error.message().c_str());
-        std::exit(EXIT_FAILURE);
+        std::exit(EXIT_FAILURE);  // NOLINT(concurrency-mt-unsafe): before any thread starts
     }
     return path.native();
 }

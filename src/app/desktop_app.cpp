@@ -67,7 +67,7 @@ void DesktopApp::Start() {
     m_worker.start();
 }
 
-void DesktopApp::Wipe(std::vector<std::string> paths) {
+void DesktopApp::Wipe(const std::vector<std::string>& paths) {
     if (!m_ending) m_worker.Enqueue(TakeDrop(m_files, paths));
 }
 

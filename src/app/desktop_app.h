@@ -36,7 +36,7 @@ class DesktopApp : public QObject {
     // Wipes `paths` after any drop before them, as a drop of them would.
     // Each is looked up here, when it is handed over, and only the file it
     // names now is wiped at its turn.
-    void Wipe(std::vector<std::string> paths);
+    void Wipe(const std::vector<std::string>& paths);
 
     // Asks the main window object; ends the program if it may close.
     void RequestClose();

@@ -5,15 +5,16 @@
 
 namespace blanqor {
 
-void StartDesktop(DesktopApp& desktop, SingleInstance& instance, std::vector<std::string> files) {
+void StartDesktop(DesktopApp& desktop, SingleInstance& instance,
+                  const std::vector<std::string>& files) {
     // A later start is the user turning to Blanqor, with files or without:
     // it comes to the front, where its questions about them will be.
-    instance.OnArrival = [&desktop](std::vector<std::string> arrived) {
+    instance.OnArrival = [&desktop](const std::vector<std::string>& arrived) {
         BringToFront(desktop.Window());
-        if (!arrived.empty()) desktop.Wipe(std::move(arrived));
+        if (!arrived.empty()) desktop.Wipe(arrived);
     };
     desktop.Start();
-    if (!files.empty()) desktop.Wipe(std::move(files));
+    if (!files.empty()) desktop.Wipe(files);
 }
 
 }  // namespace blanqor

@@ -13,6 +13,7 @@ namespace blanqor {
 // and takes each later start's files, which `instance` hands over, as one
 // more drop. Every later start, with files or without, brings the icon (or
 // the question open on it) to the front.
-void StartDesktop(DesktopApp& desktop, SingleInstance& instance, std::vector<std::string> files);
+void StartDesktop(DesktopApp& desktop, SingleInstance& instance,
+                  const std::vector<std::string>& files);
 
 }  // namespace blanqor

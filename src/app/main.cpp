@@ -32,6 +32,6 @@ int main(int argc, char* argv[]) {
     blanqor::PosixFileSystem files;
     blanqor::DesktopApp desktop(files);
     QObject::connect(&desktop, &blanqor::DesktopApp::Ended, &application, &QApplication::quit);
-    blanqor::StartDesktop(desktop, instance, std::move(paths));
+    blanqor::StartDesktop(desktop, instance, paths);
     return QApplication::exec();
 }

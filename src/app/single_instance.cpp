@@ -29,7 +29,7 @@ bool IsPrivateDirectory(const std::string& path, const struct stat& status) {
 }
 
 std::string FallbackDirectory() {
-    const std::string path = "/tmp/blanqor-" + std::to_string(geteuid());
+    std::string path = "/tmp/blanqor-" + std::to_string(geteuid());
     mkdir(path.c_str(), 0700);
     // Not followed: in /tmp, a link could have been put there by anyone.
     struct stat status {};
@@ -93,6 +93,8 @@ std::string PrivateRuntimeDirectory() {
 void ProvideRuntimeDirectory() {
     if (std::getenv("XDG_RUNTIME_DIR") != nullptr) return;
     const std::string directory = FallbackDirectory();
+    // At start, before Qt or any thread of the program reads the environment.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
     if (!directory.empty()) setenv("XDG_RUNTIME_DIR", directory.c_str(), 0);
 }
 

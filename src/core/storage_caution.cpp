@@ -159,7 +159,7 @@ Overwrite BehaviourOf(const FilesystemKind& kind, int flags) {
 Overwrite OverwriteOf(int fd) {
     struct statfs fs {};
     if (::fstatfs(fd, &fs) != 0) return Overwrite::InPlace;
-    const FilesystemKind* kind = FindFilesystem(static_cast<long>(fs.f_type));
+    const FilesystemKind* kind = FindFilesystem(fs.f_type);
     return kind ? BehaviourOf(*kind, FileFlags(fd)) : Overwrite::InPlace;
 }
 
@@ -169,7 +169,7 @@ StorageFindings ClassifyStorage(int fd) {
     struct statfs fs {};
     if (::fstat(fd, &st) != 0 || ::fstatfs(fd, &fs) != 0) return findings;
     const int flags = FileFlags(fd);
-    if (const FilesystemKind* kind = FindFilesystem(static_cast<long>(fs.f_type))) {
+    if (const FilesystemKind* kind = FindFilesystem(fs.f_type)) {
         findings.FilesystemName = kind->Name;
         findings.Filesystem = BehaviourOf(*kind, flags);
     }

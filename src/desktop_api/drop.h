@@ -26,7 +26,7 @@ constexpr unsigned DragQueryCount = 0xFFFF;
 TDropFiles TakeDrop(FileSystem& files, const std::vector<std::string>& paths);
 
 inline HDrop DropFromMessage(const TMessage& message) {
-    return reinterpret_cast<HDrop>(message.WParam);
+    return reinterpret_cast<HDrop>(message.WParam);  // NOLINT(performance-no-int-to-ptr)
 }
 inline unsigned DragQueryFileCount(HDrop drop) {
     return static_cast<unsigned>(drop->Files.size());

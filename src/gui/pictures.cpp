@@ -43,7 +43,7 @@ QPixmap RenderPicture(const QString& path, QSize size, qreal pixelRatio, const Q
     const bool dark = Contrast(window, Qt::white) > Contrast(window, Qt::black);
     if (!dark || size.width() < 3 || size.height() < 3)
         return RenderPicture(path, size, pixelRatio);
-    const QPixmap picture = RenderPicture(path, size - QSize(2, 2), pixelRatio);
+    QPixmap picture = RenderPicture(path, size - QSize(2, 2), pixelRatio);
     if (picture.isNull()) return picture;
     QPixmap edge = picture;
     {

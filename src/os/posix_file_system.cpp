@@ -40,7 +40,7 @@ int MakePrivateDirectory(int dirFd, std::string& name) {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::array<char, 32> text{};
-        std::snprintf(text.data(), text.size(), ".blanqor-%08x", static_cast<unsigned>(random()));
+        std::snprintf(text.data(), text.size(), ".blanqor-%08x", random());
         if (::mkdirat(dirFd, text.data(), 0700) == 0) {
             name = text.data();
             return 0;
@@ -124,7 +124,7 @@ int CheckWipeable(int pathFd, struct stat& st) {
     if (!S_ISREG(st.st_mode)) return EACCES;
     struct statfs fs {};
     if (::fstatfs(pathFd, &fs) != 0) return errno;
-    if (IsPseudoFilesystem(static_cast<long>(fs.f_type))) return EACCES;
+    if (IsPseudoFilesystem(fs.f_type)) return EACCES;
     return 0;
 }
 

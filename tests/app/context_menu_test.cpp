@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 std::string LibfmActionsModule() {
     for (const char* directory : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu",
                                   "/usr/lib/i386-linux-gnu", "/usr/lib"}) {
-        const std::string module = std::string(directory) + "/libfm/modules/gtk-menu-actions.so";
+        std::string module = std::string(directory) + "/libfm/modules/gtk-menu-actions.so";
         if (Exists(module)) return module;
     }
     return {};

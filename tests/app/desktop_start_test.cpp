@@ -28,7 +28,7 @@ namespace {
 // Answers the confirmation of each file in turn with `answers` (IDYES, IDNO
 // or id_YesAll) and notes the question it asked.
 void AnswerConfirmations(ModalAnswerer& answerer, std::vector<std::string>& asked,
-                         std::vector<int> answers) {
+                         const std::vector<int>& answers) {
     for (int answer : answers) {
         answerer.Dialog("DIALOG_1", [&asked, answer](DesktopDialog& dialog) {
             asked.push_back(dialog.GetItemText(id_Name));
@@ -62,7 +62,7 @@ class DesktopStartTest : public ::testing::Test {
         std::vector<std::string> paths =
             FilesFromCommandLine(static_cast<int>(arguments.size()), argv.data());
         ASSERT_EQ(instance.Start(paths), SingleInstance::Role::Serving);
-        StartDesktop(desktop, instance, std::move(paths));
+        StartDesktop(desktop, instance, paths);
     }
 
     // Starts the real program again, as a file manager would, with `arguments`.

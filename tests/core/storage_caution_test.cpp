@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 using Prepare = std::function<std::optional<std::string>(const LoopMount&)>;
 
 std::string PlainFile(const LoopMount& mount) {
-    const std::string path = mount / "victim";
+    std::string path = mount / "victim";
     WriteFile(path, std::string(200000, 'S'));
     return path;
 }
@@ -109,7 +109,7 @@ std::string PlainFile(const LoopMount& mount) {
 // the journal flag needs CAP_SYS_RESOURCE, which a container may lack.
 Prepare FileWithFlags(int flags) {
     return [flags](const LoopMount& mount) -> std::optional<std::string> {
-        const std::string path = mount / "victim";
+        std::string path = mount / "victim";
         WriteFile(path, "");
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         int current = 0;
@@ -125,7 +125,7 @@ Prepare FileWithFlags(int flags) {
 }
 
 std::string ReflinkedFile(const LoopMount& mount) {
-    const std::string path = PlainFile(mount);
+    std::string path = PlainFile(mount);
     const int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     const int to = ::open((mount / "copy").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     EXPECT_EQ(::ioctl(to, FICLONE, from), 0) << std::strerror(errno);
@@ -136,7 +136,7 @@ std::string ReflinkedFile(const LoopMount& mount) {
 
 Prepare HardLinked(int links) {
     return [links](const LoopMount& mount) -> std::optional<std::string> {
-        const std::string path = PlainFile(mount);
+        std::string path = PlainFile(mount);
         for (int i = 0; i < links; ++i) {
             const std::string other = mount / ("link" + std::to_string(i));
             EXPECT_EQ(::link(path.c_str(), other.c_str()), 0);

@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                         address.sun_family = AF_UNIX;
                         std::snprintf(address.sun_path, sizeof address.sun_path, "%s",
                                       (d / "sock").c_str());
-                        ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+                        EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address),
+                                  0);
                         ::close(s);
                         return d / "sock";
                     },
@@ -212,14 +213,14 @@ TEST_F(HeldDirectoryTest, EveryCallStaysInTheHeldDirectoryWhenItsPathIsSwapped) 
 
 TEST(Layout, GivesTheSizeAndTheExtentsOfTheOriginalLength) {
     TempDir dir;
-    WriteFile(dir / "f", std::string(64 * 1024, 'x'));
+    WriteFile(dir / "f", std::string(64 * 1024UL, 'x'));
     PosixFileSystem files;
     int handle = -1;
     ASSERT_EQ(files.OpenForWrite(dir / "f", handle), 0);
     ASSERT_EQ(files.Sync(handle), 0);
     FileLayout layout;
 
-    ASSERT_EQ(files.Layout(handle, 64 * 1024, layout), 0);
+    ASSERT_EQ(files.Layout(handle, 64 * 1024L, layout), 0);
 
     EXPECT_EQ(layout.Size, 64 * 1024);
     if (!layout.Mapped) {

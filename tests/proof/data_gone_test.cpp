@@ -21,7 +21,7 @@ namespace blanqor::test {
 namespace {
 
 const std::string kMarker = "<<BLANQOR-OLD-CONTENT-7f3a>>";
-constexpr std::size_t kFileSize = 256 * 1024;  // well past any inline-data limit
+constexpr std::size_t kFileSize = 256 * 1024UL;  // well past any inline-data limit
 
 // Creates `path` empty with the attribute that makes btrfs overwrite it in
 // place; it only takes on a file without data.

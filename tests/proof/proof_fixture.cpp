@@ -145,7 +145,7 @@ std::vector<std::string> BoxTexts(const std::vector<std::string>& events) {
 
 std::string Question(const std::vector<std::string>& events) {
     for (const std::string& e : events) {
-        if (const std::string rest = Unprefixed(e, "dialog DIALOG_1 "); !rest.empty()) return rest;
+        if (std::string rest = Unprefixed(e, "dialog DIALOG_1 "); !rest.empty()) return rest;
     }
     return "(no dialog)";
 }

@@ -68,7 +68,7 @@ std::string Immutable(const std::string& path, DriverOptions&) {
 }
 
 std::string ReadOnlyBindMount(const std::string& path, DriverOptions&) {
-    if (const std::string err = EnterPrivateMountNamespace(); !err.empty()) return err;
+    if (std::string err = EnterPrivateMountNamespace(); !err.empty()) return err;
     if (::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
         ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
         return std::string("read-only bind mount failed: ") + std::strerror(errno);
@@ -154,7 +154,7 @@ TEST_P(SettingsSave, FailureIsToldAndTheOldFileStays) {
     if (!IsRoot()) GTEST_SKIP() << "needs root to make the walls";
     const std::string name = GetParam().Name;
     if (name == "FullFilesystem") {
-        LoopMount tmpfs({.Type = "tmpfs", .Size = 3 * 4096});
+        LoopMount tmpfs({.Type = "tmpfs", .Size = 3 * 4096UL});
         if (!tmpfs.SkipReason().empty()) GTEST_SKIP() << tmpfs.SkipReason();
         WriteFile(tmpfs / "BLANQOR.OPT", kOldSettings);
         WriteFile(tmpfs / "b", "next");

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"JustOverABlock", 1025, 0}, SizeCase{"JustOverAPage", 4097, 0},
                       SizeCase{"OneMebibytePlusOne", (1 << 20) + 1, 0},
                       SizeCase{"SparseWithDataAtTheEnd", (1 << 20) + 100, 1 << 20},
-                      SizeCase{"SparseAllHole", 64 * 1024, 64 * 1024}),
+                      SizeCase{"SparseAllHole", 64 * 1024UL, 64 * 1024UL}),
     RowName());
 
 }  // namespace

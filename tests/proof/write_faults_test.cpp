@@ -70,7 +70,7 @@ TEST_P(WriteFaults, BoxesAndWhetherTheFileIsErasedOrKept) {
     std::string where = dir.Path();
     DriverOptions options{.Passes = c.Passes, .Cache = c.Cache, .Boxes = c.Answers};
     if (c.How == Fault::FullTmpfs) {
-        mount.emplace(LoopMountSetup{.Type = "tmpfs", .Size = 4 * 4096});
+        mount.emplace(LoopMountSetup{.Type = "tmpfs", .Size = 4 * 4096UL});
         if (!mount->SkipReason().empty()) GTEST_SKIP() << mount->SkipReason();
         where = mount->MountPoint();
     }
