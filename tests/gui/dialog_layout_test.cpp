@@ -20,6 +20,7 @@
 #include "desktop_api/drop.h"
 #include "dialog_check.h"
 #include "os/posix_file_system.h"
+#include "support/row_name.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {
@@ -82,21 +83,21 @@ void Open(Which which, const std::string& name, InspectingShell& shell) {
 }
 
 struct LayoutCase {
+    std::string Name;
     Which Dialog;
     int Points;
     bool Dark;
     const std::string* FileName;
 };
 
-std::string RowName(const LayoutCase& c) {
+// A row named after its dialog, the length of the name asked about, the
+// palette and the font size.
+LayoutCase Layout(Which dialog, int points, bool dark, const std::string* fileName) {
     static const char* const kNames[] = {"Question", "About", "Options"};
-    std::string name = kNames[static_cast<int>(c.Dialog)];
-    if (c.Dialog == Which::Question) name += c.FileName == &kLongName ? "LongName" : "ShortName";
-    return name + (c.Dark ? "Dark" : "Light") + std::to_string(c.Points) + "pt";
-}
-
-void PrintTo(const LayoutCase& c, std::ostream* os) {
-    *os << RowName(c);
+    std::string name = kNames[static_cast<int>(dialog)];
+    if (dialog == Which::Question) name += fileName == &kLongName ? "LongName" : "ShortName";
+    name += std::string(dark ? "Dark" : "Light") + std::to_string(points) + "pt";
+    return {name, dialog, points, dark, fileName};
 }
 
 // Puts the desktop's font and palette in place for one test.
@@ -142,17 +143,16 @@ std::vector<LayoutCase> AllRows() {
     std::vector<LayoutCase> rows;
     for (bool dark : {false, true}) {
         for (int points = 9; points <= 16; ++points) {
-            rows.push_back({Which::Question, points, dark, &kShortName});
-            rows.push_back({Which::Question, points, dark, &kLongName});
-            rows.push_back({Which::About, points, dark, &kShortName});
-            rows.push_back({Which::Options, points, dark, &kShortName});
+            rows.push_back(Layout(Which::Question, points, dark, &kShortName));
+            rows.push_back(Layout(Which::Question, points, dark, &kLongName));
+            rows.push_back(Layout(Which::About, points, dark, &kShortName));
+            rows.push_back(Layout(Which::Options, points, dark, &kShortName));
         }
     }
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDesktop, DialogLayout, ::testing::ValuesIn(AllRows()),
-                         [](const auto& row) { return RowName(row.param); });
+INSTANTIATE_TEST_SUITE_P(EveryDesktop, DialogLayout, ::testing::ValuesIn(AllRows()), RowName());
 
 struct Named {
     int Id;
@@ -167,10 +167,6 @@ struct AccessCase {
     Which Dialog;
     std::vector<Named> Controls;
 };
-
-void PrintTo(const AccessCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 class DialogAccess : public ::testing::TestWithParam<AccessCase> {};
 
@@ -216,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {id_NoBeep, QAccessible::CheckBox, "No Beep"},
                                   {id_CacheSize, QAccessible::EditableText, "Cache Size:"},
                                   {id_Save, QAccessible::Button, "Save"}}}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 // The scale ctest asked for is the one the widgets are drawn at.
 TEST(Scale, IsTheOneAskedFor) {
