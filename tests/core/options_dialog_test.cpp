@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The options dialog as the user drives it: what it opens with, which keys
 // get into the size edit and when it is checked, and what OK, Save and Escape
-// leave behind. The range box itself is proved on the real widgets.
-#include <algorithm>
-
+// leave behind. The range box, and a wipe with the new settings, are proved
+// on the real widgets.
 #include "core/option_dlg.h"
 #include "core/win_const.h"
 #include "support/row_name.h"
@@ -175,31 +174,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FocusCase{.Name = "Ok", .To = IDOK, .Checked = false},
                       FocusCase{.Name = "Cancel", .To = IDCANCEL, .Checked = false}),
     RowName());
-
-TEST_F(OptionsDialog, WipeAfterOkUsesTheNewSettings) {
-    shell.ScriptDialog([](ScriptedDialog& d) {
-        d.Click(id_SecureWipe);
-        d.Click(id_NoBeep);
-        d.Type(id_CacheSize, "2");
-        d.Press(IDOK);
-    });
-    window.SetOptions();
-    WriteFile(dir / "a", std::string(3000, 'A'));
-    shell.AnswerDialog(IDYES);
-
-    Drop({dir / "a"});
-
-    // One pass, no question beep, and the 3072 bytes of the pass reach the
-    // file in chunks of the 2 KB buffer, the original 3000 apart from the
-    // growth.
-    EXPECT_EQ(shell.Events, (std::vector<std::string>{"dialog DIALOG_3", "dialog DIALOG_1"}));
-    std::vector<std::string> writes;
-    std::copy_if(files.Log.begin(), files.Log.end(), std::back_inserter(writes),
-                 [](const std::string& e) { return e.rfind("write ", 0) == 0; });
-    EXPECT_EQ(writes,
-              (std::vector<std::string>{"write 0+2048", "write 2048+952", "write 3000+72"}));
-    EXPECT_TRUE(ListDir(dir.Path()).empty());
-}
 
 }  // namespace
 }  // namespace blanqor::test
