@@ -388,5 +388,32 @@ TEST_F(HeldWipe, AFileDroppedDuringTheWipeIsLookedUpWhenItIsDropped) {
     EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"decoy", "sub", "sub.moved"}));
 }
 
+// Another program adds to the file while it is held in its first pass: once
+// the passes are done it keeps its name, and the user is told, in a box of
+// the main window, that its old content may survive.
+TEST_F(HeldWipe, AFileGrownByAnotherProgramMeanwhileIsKeptAndTold) {
+    std::filesystem::resize_file(path, kSize + 2 * kBatch);
+    const std::string text =
+        "held.doc was changed by another program while it was wiped; its old content may "
+        "survive.";
+    answer.Box(text, QMessageBox::Ok);
+    QSignalSpy idle(app.get(), &DesktopApp::Idle);
+    QSignalSpy beeps(&app->Shell(), &QtShell::Beeped);
+
+    files.Open();
+
+    QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
+    ASSERT_EQ(answer.Boxes.size(), 1u);
+    EXPECT_EQ(answer.Boxes[0].Caption, "Blanqor");
+    EXPECT_EQ(answer.Boxes[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(answer.Boxes[0].Buttons, QMessageBox::Ok);
+    EXPECT_TRUE(answer.Boxes[0].HasOwner);
+    ASSERT_EQ(beeps.count(), 1);
+    EXPECT_EQ(beeps.at(0).at(0).toUInt(), MB_ICONHAND);
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"held.doc"});
+    EXPECT_TRUE(ReadFile(path).substr(0, kSize) == std::string(kSize, '\xF6'))
+        << "the passes were written";
+}
+
 }  // namespace
 }  // namespace blanqor::test
