@@ -44,8 +44,7 @@ int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::st
     };
 
     TDropFiles drop = TakeDrop(files, paths);
-    TMessage message{WM_DROPFILES, reinterpret_cast<std::uintptr_t>(&drop), 0};
-    window.Dispatch(message);
+    window.WipeDrop(&drop);
     inPasses += end - start;
     passSeconds = inPasses.count();
 

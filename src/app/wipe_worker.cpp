@@ -38,8 +38,7 @@ bool WipeWorker::Take(TDropFiles& drop) {
 void WipeWorker::run() {
     TDropFiles drop;
     while (Take(drop)) {
-        TMessage message{WM_DROPFILES, reinterpret_cast<std::uintptr_t>(&drop), 0};
-        m_window.Dispatch(message);
+        m_window.WipeDrop(&drop);
         bool idle = false;
         {
             const std::lock_guard lock(m_mutex);

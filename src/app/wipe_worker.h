@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "core/wipe_wnd.h"
 #include "desktop_api/drop.h"
-#include "desktop_api/window.h"
 
 namespace blanqor {
 
 // The thread on which dropped files are wiped, so that the window stays
-// responsive. Drops are handed to the window object as WM_DROPFILES one after
-// the other, in the order they came; one that comes while another is being
-// wiped waits for it.
+// responsive. Drops are handed to the main window object one after the other,
+// in the order they came; one that comes while another is being wiped waits
+// for it.
 class WipeWorker : public QThread {
     Q_OBJECT
   public:
-    explicit WipeWorker(TWindow& window) : m_window(window) {}
+    explicit WipeWorker(TWipeWnd& window) : m_window(window) {}
     ~WipeWorker() override;
 
     void Enqueue(TDropFiles drop);
@@ -38,7 +38,7 @@ class WipeWorker : public QThread {
     // The next drop, or nothing once stopped.
     bool Take(TDropFiles& drop);
 
-    TWindow& m_window;
+    TWipeWnd& m_window;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<TDropFiles> m_drops;

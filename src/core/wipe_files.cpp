@@ -77,8 +77,7 @@ void AddCaution(TDialog& dialog, int fd) {
 
 }  // namespace
 
-void TWipeWnd::WipeFiles(TMessage& message) {
-    const HDrop drop = DropFromMessage(message);
+void TWipeWnd::WipeDrop(HDrop drop) {
     Confirmation = true;
     const unsigned count = DragQueryFileCount(drop);
     SeenInDrop seen;

@@ -10,6 +10,7 @@
 
 #include "core/wipe_progress.h"
 #include "core/wstreams.h"
+#include "desktop_api/drop.h"
 #include "desktop_api/window.h"
 #include "os/byte_file.h"
 #include "os/file_system.h"
@@ -33,12 +34,16 @@ class TWipeWnd : public TWindow {
     ~TWipeWnd() override;
 
     bool CanClose() override;
-    void WipeFiles(TMessage& message);
+    // WM_DROPFILES: the drop whose address the message carries.
+    void WipeFiles(TMessage& message) { WipeDrop(DropFromMessage(message)); }
     std::string GetClassName() const override;
     void GetWindowClass(TWndClass& windowClass) const override;
     void WMSysCommand(TMessage& message);
     void SetupWindow() override;
 
+    // Wipes the files of `drop` in order, each after its question unless All
+    // Files was answered in this drop, and finishes the drop.
+    void WipeDrop(HDrop drop);
     void WipeFile(const DroppedFile& file);
     void DisposeAll();
     void About();

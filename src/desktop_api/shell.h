@@ -48,8 +48,8 @@ class Shell {
     virtual void DragAcceptFiles(HWnd window, bool accept) = 0;
     virtual HMenu GetSystemMenu(HWnd window, bool revert) = 0;
     virtual void AppendMenu(HMenu menu, unsigned flags, unsigned id, const std::string& text) = 0;
-    // What a window does with a message it leaves to the system (SC_MOVE,
-    // SC_CLOSE …).
+    // What the system does with a message a window object passes on after
+    // its own handling (every WM_SYSCOMMAND, from WMSysCommand).
     virtual void DefWindowProc(HWnd window, const TMessage& message) = 0;
 };
 

@@ -139,9 +139,18 @@ QAction* IconWindow::AddCommand(unsigned command, const QString& text) {
     return action;
 }
 
+// Move and Close are the window's own, carried out here; the window object
+// is sent only the commands it appended, and leaves nothing of them to the
+// system.
 void IconWindow::SysCommand(unsigned command) {
-    TMessage message{WM_SYSCOMMAND, command, 0};
-    m_window.Dispatch(message);
+    if (command == SC_MOVE) {
+        BeginMove();
+    } else if (command == SC_CLOSE) {
+        close();
+    } else {
+        TMessage message{WM_SYSCOMMAND, command, 0};
+        m_window.Dispatch(message);
+    }
 }
 
 // Where the whole menu is on the screen, also where the compositor would not

@@ -18,10 +18,9 @@ namespace blanqor {
 // attributes ask for where the window system lets a program choose.
 //
 // A click or right-click on it, Alt+Space, Shift+F10 or the Menu key opens
-// its system menu, placed wholly on the screen: Move and
-// Close, then what the window object appends. Every command goes to the
-// window object as WM_SYSCOMMAND; what it leaves to the system comes back
-// through the shell as BeginMove or close(). Dragging it moves it. Local files
+// its system menu, placed wholly on the screen: Move and Close, which it
+// carries out itself, then what the window object appends, whose commands go
+// to the window object as WM_SYSCOMMAND. Dragging it moves it. Local files
 // dropped on it are announced by FilesDropped once the drop has returned.
 class IconWindow : public QWidget {
     Q_OBJECT

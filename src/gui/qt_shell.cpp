@@ -139,22 +139,10 @@ void QtShell::AppendMenu(HMenu menu, unsigned flags, unsigned id, const std::str
     });
 }
 
-void QtShell::DefWindowProc(HWnd window, const TMessage& message) {
-    OnThreadOf(this, [&] {
-        IconWindow* icon = WindowOf(window);
-        if (icon == nullptr || message.Message != WM_SYSCOMMAND) return;
-        switch (message.WParam & 0xFFF0) {
-            case SC_MOVE:
-                icon->BeginMove();
-                break;
-            case SC_CLOSE:
-                icon->close();
-                break;
-            default:
-                break;
-        }
-    });
-}
+// The icon window carries out the system's own commands (Move, Close) without
+// asking the window object, and the window object's commands are its own: no
+// message it leaves to the system has anything left to do.
+void QtShell::DefWindowProc(HWnd, const TMessage&) {}
 
 int QtShell::ShowBox(HWnd owner, const std::string& text, const std::string& caption,
                      unsigned style, const QString& detail, bool fromWipe) {

@@ -73,8 +73,7 @@ TEST_P(NameLeftBehind, IsToldWithTheNameThatStays) {
             window.SecureWipe = false;
             shell.AnswerDialog(IDYES);
             TDropFiles drop = TakeDrop(files, {path});
-            TMessage message{WM_DROPFILES, reinterpret_cast<std::uintptr_t>(&drop), 0};
-            window.Dispatch(message);
+            window.WipeDrop(&drop);
             for (const std::string& event : shell.Events) out << event << "\n";
             for (const BoxCall& box : shell.Boxes) {
                 out << "owner " << box.Owner << " caption " << box.Caption << " style " << box.Style

@@ -57,6 +57,24 @@ TEST_F(MainWindow, SystemCommandsRunTheirActionAndThenTheDefault) {
     EXPECT_EQ(shell.DefaultMessages, (std::vector<unsigned>{WM_SYSCOMMAND, WM_SYSCOMMAND}));
 }
 
+// The desktop's way in: a WM_DROPFILES message with the drop's address,
+// dispatched by its number, wipes that drop like the program's own call.
+TEST_F(MainWindow, DropMessageWipesTheDropItCarries) {
+    WriteFile(dir / "a", "secret");
+    shell.AnswerDialog(IDYES);
+    TDropFiles drop = TakeDrop(files, {dir / "a"});
+    TMessage message = DropFilesMessage(&drop);
+
+    window.Dispatch(message);
+
+    EXPECT_TRUE(drop.Finished);
+    EXPECT_EQ(shell.Events, (std::vector<std::string>{"beep 0x20", "dialog DIALOG_1"}));
+    ASSERT_FALSE(shell.Dialogs[0].Added.empty());
+    EXPECT_EQ(shell.Dialogs[0].Added[0].Text, "a ?");
+    EXPECT_TRUE(ListDir(dir.Path()).empty());
+    EXPECT_TRUE(shell.DefaultMessages.empty());
+}
+
 TEST_F(MainWindow, CloseWhileIdleShowsTheAboutBoxFirst) {
     shell.AnswerDialog(IDOK);
     EXPECT_TRUE(window.CanClose());

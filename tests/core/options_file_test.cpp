@@ -87,8 +87,7 @@ TEST_F(OptionsLoad, ZeroSizeMakesEveryWipeStopAtTheStreamsStart) {
     TWipeWnd window(nullptr, "Blanqor", shell, files);
 
     TDropFiles drop = TakeDrop(files, {dir / "a"});
-    TMessage message{WM_DROPFILES, reinterpret_cast<std::uintptr_t>(&drop), 0};
-    window.Dispatch(message);
+    window.WipeDrop(&drop);
 
     EXPECT_EQ(shell.Events, (std::vector<std::string>{
                                 "beep 0x10", "box Cannot initialize stream\rDos error n.0"}));

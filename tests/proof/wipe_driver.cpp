@@ -129,8 +129,7 @@ int Run(const Arguments& args) {
         window.Dispatch(command);
     }
     TDropFiles drop = TakeDrop(files, args.Paths);
-    TMessage message{WM_DROPFILES, reinterpret_cast<std::uintptr_t>(&drop), 0};
-    window.Dispatch(message);
+    window.WipeDrop(&drop);
     Print(drop.Finished ? "done" : "drop not finished");
     return drop.Finished ? 0 : 1;
 }

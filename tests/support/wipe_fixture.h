@@ -32,8 +32,7 @@ class WipeFixture : public ::testing::Test {
     }
     // Sends a drop taken earlier, when its files' turn comes.
     void Send(TDropFiles& drop) {
-        TMessage message{WM_DROPFILES, reinterpret_cast<std::uintptr_t>(&drop), 0};
-        window.Dispatch(message);
+        window.WipeDrop(&drop);
         EXPECT_TRUE(drop.Finished);
     }
 
