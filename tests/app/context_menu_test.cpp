@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/row_name.h"
 #include "support/temp_dir.h"
 #include "support/x_session.h"
@@ -155,7 +156,7 @@ class PcmanfmContextMenu : public ::testing::TestWithParam<Answer> {};
 // the menu a right-click opens), "Wipe with Blanqor" chosen there: the real
 // program asks about that file, and the answer decides its fate alone.
 TEST_P(PcmanfmContextMenu, ChoosingTheWipeAsksAboutTheFileAndTheAnswerDecides) {
-    if (!HasProgram("pcmanfm")) GTEST_SKIP() << "pcmanfm is not installed (in .ci/packages)";
+    if (FindTool("pcmanfm").empty()) GTEST_SKIP() << "pcmanfm is not installed (in .ci/packages)";
     if (LibfmActionsModule().empty()) {
         GTEST_SKIP() << "libfm-modules is not installed: pcmanfm offers no FileManager-Actions "
                         "without it (in .ci/packages)";

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "core/resources.h"
+#include "support/row_name.h"
 #include "support/scripted_shell.h"
 
 namespace blanqor::test {
@@ -42,10 +43,6 @@ struct PlaceCase {
     std::function<QPoint(QPoint, QSize, QRect)> Lands;
 };
 
-void PrintTo(const PlaceCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
 class TilePlace : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(TilePlace, KeepsTheAskedPlaceWhereItFitsAndStaysOnTheScreen) {
@@ -74,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return free.bottomRight() + QPoint(1, 1) -
                              QPoint(size.width(), size.height());
                   }}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 class Tile : public ::testing::Test {
   protected:
@@ -107,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Tile, TileMenuKeys,
                          ::testing::Values(KeyCase{"ShiftF10", Qt::Key_F10, Qt::ShiftModifier},
                                            KeyCase{"MenuKey", Qt::Key_Menu, Qt::NoModifier},
                                            KeyCase{"AltSpace", Qt::Key_Space, Qt::AltModifier}),
-                         [](const auto& row) { return std::string(row.param.Name); });
+                         RowName());
 
 TEST_F(Tile, MenuOpenedAtTheBottomOfTheScreenLiesWhollyOnIt) {
     const QRect free = FreeArea();

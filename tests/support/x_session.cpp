@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/child_process.h"
+
 extern char** environ;
 
 namespace blanqor::test {
@@ -59,16 +61,6 @@ std::string Trimmed(std::string text) {
 
 }  // namespace
 
-bool HasProgram(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream directories(path != nullptr ? path : "/usr/bin:/bin");
-    std::string directory;
-    while (std::getline(directories, directory, ':')) {
-        if (access((directory + "/" + program).c_str(), X_OK) == 0) return true;
-    }
-    return false;
-}
-
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
                                      const std::vector<std::string>& environment,
                                      const std::string& directory) {
@@ -100,30 +92,22 @@ bool BackgroundProcess::Running() {
 }
 
 std::optional<std::string> Capture(const std::vector<std::string>& argv,
-                                   const std::vector<std::string>& environment) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
-    const pid_t pid = Spawn(argv, environment, [&out] {
-        dup2(out[1], STDOUT_FILENO);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDERR_FILENO);
+                                   std::vector<std::string> environment) {
+    // Built before the fork: the child only points its environment at it.
+    const std::vector<char*> variables = Pointers(environment);
+    ChildProcess child(argv, {}, [&variables] {
+        environ = const_cast<char**>(variables.data());
+        const int null = open("/dev/null", O_WRONLY);
+        return null >= 0 && dup2(null, STDERR_FILENO) >= 0 ? "" : "no /dev/null";
     });
-    close(out[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(out[0], buffer, sizeof buffer)) > 0) output.append(buffer, got);
-    close(out[0]);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return std::nullopt;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return output;
+    const ChildExit exit = child.Wait(kStartTimeout);
+    if (!exit.Succeeded()) return std::nullopt;
+    return child.Output;
 }
 
 XSession::XSession() {
     for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop"}) {
-        if (!HasProgram(program)) {
+        if (FindTool(program).empty()) {
             m_skipReason =
                 std::string(program) + " is not installed (Debian packages in .ci/packages)";
             return;

@@ -10,9 +10,6 @@
 
 namespace blanqor::test {
 
-// Whether `program` is found in PATH.
-bool HasProgram(const std::string& program);
-
 // A program started in the background, with exactly `environment`
 // (NAME=VALUE each) and in `directory` when given. It is ended with SIGTERM,
 // then SIGKILL, when the object goes.
@@ -36,7 +33,7 @@ class BackgroundProcess {
 // Runs `argv` with `environment` to its end; its standard output, or nullopt
 // when it could not start or did not exit with 0.
 std::optional<std::string> Capture(const std::vector<std::string>& argv,
-                                   const std::vector<std::string>& environment);
+                                   std::vector<std::string> environment);
 
 // A headless X display of the test's own (Xvfb, on a display number it
 // picks itself) with a window manager (openbox), so that real desktop
