@@ -208,7 +208,7 @@ void IconWindow::paintEvent(QPaintEvent*) {
     painter.setPen(colors.color(QPalette::Mid));
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     painter.drawPixmap(kIconRect.topLeft(),
-                       RenderPicture(m_iconPath, kIconRect.size(), devicePixelRatioF()));
+                       RenderPicture(m_iconPath, kIconRect.size(), devicePixelRatioF(), colors));
     const QRect caption(kCaptionMargin, kCaptionTop, width() - 2 * kCaptionMargin,
                         fontMetrics().height() + kCaptionMargin);
     painter.setPen(colors.color(QPalette::WindowText));
