@@ -9,6 +9,7 @@
 #include <QValidator>
 #include <algorithm>
 
+#include "gui/contrast_style.h"
 #include "gui/dialog_fit.h"
 #include "gui/dialog_units.h"
 
@@ -77,7 +78,9 @@ class PressEater : public QObject {
 // Every dialog is drawn in the desktop's font, whatever its template names,
 // and measured in units of it, so that the whole dialog grows with the text.
 DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTemplate, QWidget* parent)
-    : QDialog(parent, DialogFlags(dialogTemplate.Style)), m_dialog(dialog) {
+    : QDialog(parent, DialogFlags(dialogTemplate.Style)),
+      m_dialog(dialog),
+      m_style(new ContrastStyle) {
     setWindowTitle(QString::fromStdString(dialogTemplate.Caption));
     setObjectName(QString::fromStdString(dialogTemplate.Name));
     setAccessibleName(windowTitle().trimmed());
@@ -109,6 +112,8 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
         client = client.expandedTo(QSize(rect.right() + 1, rect.bottom() + 1) + margin);
     }
     setFixedSize(client);
+    // Gone after the controls that use it.
+    m_style->setParent(this);
     ChainTabStops();
     connect(qApp, &QApplication::focusChanged, this, &DesktopDialog::OnFocusChanged);
 }
@@ -121,11 +126,14 @@ void DesktopDialog::AddControl(const ControlSpec& shape) {
     const bool tabStop = (shape.Style & WS_TABSTOP) != 0;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-        if (qobject_cast<QCheckBox*>(button) == nullptr) {
+        if (qobject_cast<QCheckBox*>(button) != nullptr) {
+            button->setStyle(m_style);
+        } else {
             const int id = shape.Id;
             connect(button, &QAbstractButton::clicked, this, [this, id] { m_dialog.Command(id); });
         }
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setStyle(m_style);
         edit->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
         edit->setValidator(new InputFilter(m_dialog, shape.Id, edit));
     }

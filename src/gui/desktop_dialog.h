@@ -43,6 +43,7 @@ class DesktopDialog : public QDialog, public DialogWindow {
     int IdOf(const QWidget* widget) const;
 
     TDialog& m_dialog;
+    QStyle* m_style;  // for the check boxes and edits
     std::vector<std::pair<int, QWidget*>> m_controls;
     std::vector<QWidget*> m_tabStops;
     bool m_checkingFocus = false;

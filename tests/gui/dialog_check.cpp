@@ -171,6 +171,51 @@ void CheckColours(const QWidget* widget, std::vector<std::string>& faults) {
     }
 }
 
+// Whether the left edge of `box` (in `control`'s coordinates) stands out by
+// `wanted` from what the control stands on, as the dialog is drawn.
+void CheckEdge(const char* what, const QImage& drawn, const QWidget* control, const QRect& box,
+               const QColor& ground, std::vector<std::string>& faults) {
+    const qreal ratio = drawn.devicePixelRatio();
+    const QPoint left = control->mapToParent(QPoint(box.left(), box.center().y()));
+    double best = 0;
+    for (int x = static_cast<int>((left.x() - 1) * ratio); x <= (left.x() + 2) * ratio; ++x) {
+        const int y = static_cast<int>(left.y() * ratio);
+        if (drawn.valid(x, y)) best = std::max(best, Contrast(drawn.pixelColor(x, y), ground));
+    }
+    if (best < kLineContrast) {
+        faults.push_back(Name(control) + ": the " + what + " stands out only by " +
+                         std::to_string(best));
+    }
+}
+
+// The colour a control stands on: its frame's, or the window's.
+QColor GroundOf(const QWidget* control, const std::vector<const QWidget*>& controls) {
+    for (const QWidget* other : controls) {
+        auto* frame = qobject_cast<const ShadeFrame*>(other);
+        if (frame != nullptr && frame->geometry().contains(control->geometry())) {
+            return frame->Fill();
+        }
+    }
+    return control->palette().color(QPalette::Window);
+}
+
+void CheckEdges(const DesktopDialog& dialog, const std::vector<const QWidget*>& controls,
+                std::vector<std::string>& faults) {
+    const QImage drawn = const_cast<DesktopDialog&>(dialog).grab().toImage();
+    for (const QWidget* c : controls) {
+        if (auto* check = qobject_cast<const QCheckBox*>(c)) {
+            QStyleOptionButton option;
+            option.initFrom(check);
+            option.rect = check->rect();
+            CheckEdge("box", drawn, c,
+                      check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check),
+                      GroundOf(c, controls), faults);
+        } else if (qobject_cast<const QLineEdit*>(c) != nullptr) {
+            CheckEdge("edit's edge", drawn, c, c->rect(), GroundOf(c, controls), faults);
+        }
+    }
+}
+
 bool Overlap(const QWidget* a, const QWidget* b) {
     const QRect ga = a->geometry();
     const QRect gb = b->geometry();
@@ -237,6 +282,7 @@ std::vector<std::string> LayoutFaults(const DesktopDialog& dialog) {
         }
         CheckColours(c, faults);
     }
+    CheckEdges(dialog, controls, faults);
     return faults;
 }
 
