@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark in its smallest size: it must finish, leave nothing behind
-// and print both tables whole. Its figures are not judged here.
+// and print every table whole. Its figures are not judged here.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -39,27 +39,47 @@ const std::string kNumber = R"([0-9]+(\.[0-9]+)?)";
 const std::string kSpread = kNumber + " \\(" + kNumber + "-" + kNumber + "\\) *";
 const std::string kRatio = kNumber + " *";
 const std::string kRss = kNumber + " MiB *";
-const std::string kWiper = "(blanqor, (4|63) KiB buffer|shred[-a-z0-9 ]*|dd bs=[0-9A-Z]+) *";
+const std::string kWiper =
+    "(blanqor, (4|63) KiB buffer|shred[-a-z0-9 ]*|dd bs=1M \\+ rm|limit: [-a-zA-Z0-9=, ]*) *";
+const std::string kMs = "[0-9]+\\.[0-9] *";
 
-TEST(Benchmark, SmallestRunPrintsBothTablesAndCleansUp) {
+TEST(Benchmark, SmallestRunPrintsEveryTableAndCleansUp) {
     TempDir dir;
 
     std::string text;
     const ChildExit exit = RunBench({"--smallest", dir.Path()}, false, text);
 
     ASSERT_TRUE(exit.Succeeded()) << exit.Describe() << "\n" << text;
+    EXPECT_NE(text.find("\nmachine: "), std::string::npos) << text;
     EXPECT_NE(text.find("\nfilesystem: "), std::string::npos) << text;
+    // Without the right to drop the page cache there are warm rows only.
+    const bool cold = text.find("no cold runs here") == std::string::npos;
     const std::string alone = "(" + kSpread + "\\| " + kRatio + "|- *\\| - *)";
-    const std::regex sizeRow("\\| 1 MiB +\\| " + kWiper + "\\| [13] +\\| " + kSpread + "\\| " +
-                             kRatio + "\\| " + kRatio + "\\| " + alone + "\\| " + kRss + "\\|");
-    const std::regex blanqorAlone("\\| 1 MiB +\\| blanqor.*\\| " + kSpread + "\\| " + kRatio +
-                                  "\\| " + kRss + "\\|");
+    const std::regex sizeRow("\\| 1 MiB +\\| (warm|cold) +\\| " + kWiper + "\\| [13] +\\| " +
+                             kSpread + "\\| " + kRatio + "\\| " + kRatio + "\\| " + kRatio +
+                             "\\| " + alone + "\\| " + kRss + "\\|");
+    const std::regex coldRow("\\| 1 MiB +\\| cold .*");
+    const std::regex blanqorAlone("\\| 1 MiB +\\| (warm|cold) +\\| blanqor.*\\| " + kSpread +
+                                  "\\| " + kRatio + "\\| " + kRss + "\\|");
     const std::regex filesRow("\\| 20 +\\| " + kWiper + "\\| [13] +\\| " + kSpread + "\\| " +
                               kRatio + "\\| " + kRss + "\\|");
-    EXPECT_EQ(LinesMatching(text, sizeRow).size(), 9u) << text;
-    EXPECT_EQ(LinesMatching(text, blanqorAlone).size(), 4u) << text;
-    EXPECT_EQ(LinesMatching(text, filesRow).size(), 6u) << text;
-    EXPECT_EQ(LinesMatching(text, std::regex(R"(\|( -+ \|)+)")).size(), 2u) << text;
+    EXPECT_EQ(LinesMatching(text, sizeRow).size(), cold ? 18u : 9u) << text;
+    EXPECT_EQ(LinesMatching(text, coldRow).size(), cold ? 9u : 0u) << text;
+    EXPECT_EQ(LinesMatching(text, blanqorAlone).size(), cold ? 8u : 4u) << text;
+    EXPECT_EQ(LinesMatching(text, filesRow).size(), 4u) << text;
+    const std::regex rule(R"(\|( -+ \|)+)");
+    // The start and the menu are measured where the desktop program is built.
+    if (text.find("start and menu: not measured") == std::string::npos) {
+        const std::regex startRow("\\| (blanqor|minimal Qt Widgets window) +\\| " + kSpread +
+                                  "\\| " + kRatio + "\\| " + kRss + "\\|");
+        const std::regex menuRow("\\| 2 x 1 MiB, 4 KiB buffer +\\| [13] +\\| [0-9]+ +\\| " + kMs +
+                                 "\\| " + kMs + "\\| " + kMs + "\\| " + kMs + "\\|");
+        EXPECT_EQ(LinesMatching(text, startRow).size(), 2u) << text;
+        EXPECT_EQ(LinesMatching(text, menuRow).size(), 2u) << text;
+        EXPECT_EQ(LinesMatching(text, rule).size(), 4u) << text;
+    } else {
+        EXPECT_EQ(LinesMatching(text, rule).size(), 2u) << text;
+    }
     EXPECT_TRUE(ListDir(dir.Path()).empty());
 }
 

@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real program, driven by blanqor_bench:
+//
+//   blanqor_gui_probe --start
+//       starts as the program does and ends at the first paint of its window;
+//   blanqor_gui_probe --menu BUFFER PASSES FILE...
+//       wipes the files as one drop, answering All Files, and meanwhile opens
+//       the system menu with a right-click every few milliseconds; writes the
+//       time from each click to the menu's first paint, in milliseconds, one a
+//       line, to "menu-latency" in the current directory.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "app/desktop_app.h"
+#include "app/desktop_start.h"
+#include "app/single_instance.h"
+#include "core/win_const.h"
+#include "first_paint.h"
+#include "gui/desktop_dialog.h"
+#include "os/posix_file_system.h"
+
+namespace blanqor::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kClickInterval = std::chrono::milliseconds(10);
+// A menu that takes longer than this to open is counted at this.
+constexpr auto kGiveUp = std::chrono::seconds(5);
+
+int StartProbe(int argc, char** argv) {
+    QApplication application(argc, argv);
+    SingleInstance instance(PrivateRuntimeDirectory());
+    const SingleInstance::Role role = instance.Start({});
+    if (role == SingleInstance::Role::HandedOver || role == SingleInstance::Role::Unreachable) {
+        return 1;
+    }
+    PosixFileSystem files;
+    DesktopApp desktop(files);
+    QuitOnFirstPaint watcher;
+    desktop.Window().installEventFilter(&watcher);
+    StartDesktop(desktop, instance, {});
+    return QApplication::exec();
+}
+
+// Clicks from its own thread, so that a click waits for the window exactly as
+// long as a user's would, and times each until the menu is painted.
+class MenuClicker : public QObject {
+  public:
+    explicit MenuClicker(IconWindow& window) : m_window(window) {
+        window.SystemMenu()->installEventFilter(this);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~MenuClicker() override { Stop(); }
+
+    void Stop() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    std::vector<double> Milliseconds;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_waiting) {
+                    Milliseconds.push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - m_clickedAt)
+                            .count());
+                    m_waiting = false;
+                }
+            }
+            m_wake.notify_all();
+            QTimer::singleShot(0, m_window.SystemMenu(), &QMenu::hide);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void Run() {
+        std::unique_lock lock(m_mutex);
+        while (!m_stopping) {
+            m_wake.wait_for(lock, kClickInterval, [this] { return m_stopping; });
+            if (m_stopping) break;
+            m_clickedAt = Clock::now();
+            m_waiting = true;
+            Click();
+            if (!m_wake.wait_for(lock, kGiveUp, [this] { return !m_waiting || m_stopping; })) {
+                Milliseconds.push_back(std::chrono::duration<double, std::milli>(kGiveUp).count());
+                m_waiting = false;
+            }
+        }
+    }
+
+    void Click() {
+        const QPointF at(m_window.width() / 2.0, m_window.height() / 2.0);
+        const QPointF global = m_window.mapToGlobal(at);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QCoreApplication::postEvent(
+                &m_window,
+                new QMouseEvent(type, at, global, Qt::RightButton,
+                                type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton,
+                                Qt::NoModifier));
+        }
+    }
+
+    IconWindow& m_window;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    Clock::time_point m_clickedAt;
+    bool m_waiting = false;
+    bool m_stopping = false;
+};
+
+// Presses All Files on the first question of the drop, as a user would, and
+// then runs `answered`.
+void AnswerAllFiles(QTimer& timer, std::function<void()> answered) {
+    QObject::connect(&timer, &QTimer::timeout, [&timer, answered] {
+        auto* dialog = qobject_cast<DesktopDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog->objectName() != "DIALOG_1") return;
+        if (auto* button = qobject_cast<QAbstractButton*>(dialog->Control(id_YesAll))) {
+            timer.stop();
+            button->click();
+            answered();
+        }
+    });
+    timer.start(5);
+}
+
+int MenuProbe(int argc, char** argv) {
+    if (argc < 5) return 2;
+    QApplication application(argc, argv);
+    PosixFileSystem files;
+    DesktopApp desktop(files);
+    desktop.MainWindow().CacheSize = static_cast<std::uint16_t>(std::atoi(argv[2]));
+    desktop.MainWindow().SecureWipe = std::atoi(argv[3]) == 3;
+    desktop.MainWindow().Mute = true;
+    // The clicks begin once the question is answered: while it is open, the
+    // window is rightly closed to them.
+    std::unique_ptr<MenuClicker> clicker;
+    QTimer answerer;
+    AnswerAllFiles(answerer, [&] { clicker = std::make_unique<MenuClicker>(desktop.Window()); });
+    desktop.Start();
+    QObject::connect(&desktop, &DesktopApp::Idle, &application, [] { QCoreApplication::exit(0); });
+    desktop.Wipe(std::vector<std::string>(argv + 4, argv + argc));
+    const int result = QApplication::exec();
+    if (!clicker) return 1;
+    clicker->Stop();
+    std::ofstream out("menu-latency");
+    for (double ms : clicker->Milliseconds) out << ms << "\n";
+    return result;
+}
+
+}  // namespace
+}  // namespace blanqor::bench
+
+int main(int argc, char* argv[]) {
+    const std::string mode = argc >= 2 ? argv[1] : "";
+    if (mode == "--start") return blanqor::bench::StartProbe(argc, argv);
+    if (mode == "--menu") return blanqor::bench::MenuProbe(argc, argv);
+    return 2;
+}
