@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QApplication>
 #include <QDialog>
 #include <cstdint>
 #include <string>
@@ -23,6 +24,9 @@ class DesktopDialog : public QDialog, public DialogWindow {
     Q_OBJECT
   public:
     DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTemplate, QWidget* parent);
+    // The focus leaves the controls as they are destroyed, after this
+    // object has stopped being a DesktopDialog: it must hear none of that.
+    ~DesktopDialog() override { disconnect(qApp, nullptr, this, nullptr); }
 
     // The control with `id`, or nullptr.
     QWidget* Control(int id) const;
