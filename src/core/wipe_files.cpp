@@ -20,6 +20,12 @@ namespace {
 constexpr std::int64_t kBlock = 1024;
 constexpr std::array<unsigned char, 3> kPatterns = {0xFF, 0x00, 0xF6};
 constexpr auto kReportInterval = std::chrono::milliseconds(100);
+// From this size on a file is written past the page cache. A buffered write
+// is only as fast as the kernel finds free pages, and a desktop that sat idle
+// has handed its free memory back (a virtual machine's balloon, the cache
+// shrunk): there the cache writes a few hundred MB/s where the disk takes
+// gigabytes, and a large file would fill the cache with patterns nobody reads.
+constexpr std::int64_t kDirectFrom = std::int64_t{1} << 20;
 
 // Every pass writes whole blocks while the position is at most the size, so a
 // file of n bytes receives n div 1024 + 1 blocks.
@@ -116,6 +122,7 @@ void TWipeWnd::WipeFile(const DroppedFile& file) {
         DisposeAll();
         return;
     }
+    if (fileSize >= kDirectFrom) FileToWipe->UseDirectWrites();
     FileLayout before{fileSize, false, {}};
     if (m_files.Layout(FileToWipe->Handle, fileSize, before) != 0) before = {fileSize, false, {}};
     const std::string name = DisplayName(target.Name);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "desktop_api/dos_error.h"
 
@@ -14,10 +16,19 @@ namespace {
 // the disk gets its first work after a few milliseconds.
 constexpr std::int64_t kWritebackPiece = std::int64_t{8} << 20;
 
-// A megabyte per call reaches the speed of long writes; writev takes at
-// most 1024 pieces.
+// A megabyte per call reaches the speed of long writes through the cache. A
+// direct write waits for the device, so it is made long enough to keep the
+// device's queue full: the kernel cuts it into many requests at once.
 constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
-constexpr std::size_t kMaxBatch = 1024;
+constexpr std::size_t kDirectBatchBytes = std::size_t{16} << 20;
+// The batch is kept as copies of the buffer side by side, at least this
+// long, so that a call needs few pieces (writev takes at most 1024).
+constexpr std::size_t kBatchChunk = std::size_t{64} << 10;
+constexpr std::size_t kMaxPieces = 1024;
+
+// Direct writes want their memory aligned to the device's block size; a
+// page is as much as any device asks.
+constexpr std::size_t kAlignment = 4096;
 
 // What sync_file_range answers where it is not available (a filesystem or a
 // sandbox without it): then the stream simply leaves the writing to the Sync.
@@ -26,6 +37,17 @@ bool IsUnsupported(int err) {
 }
 
 }  // namespace
+
+void TBufStream::FreeBytes::operator()(unsigned char* bytes) const {
+    std::free(bytes);
+}
+
+TBufStream::AlignedBytes TBufStream::AllocateAligned(std::size_t size) {
+    const std::size_t rounded = (size + kAlignment - 1) / kAlignment * kAlignment;
+    AlignedBytes bytes(static_cast<unsigned char*>(std::aligned_alloc(kAlignment, rounded)));
+    if (!bytes) throw std::bad_alloc();
+    return bytes;
+}
 
 void TStream::Error(int code, int info) {
     Status = code;
@@ -52,9 +74,10 @@ void TBufStream::Init(const FileInDirectory& file, unsigned mode, std::uint16_t 
         return;
     }
     BufSize = size;
-    Buffer.resize(size);
-    Batch.resize(size);
-    BatchLimit = std::clamp<std::size_t>(kBatchBytes / size, 1, kMaxBatch);
+    Buffer = AllocateAligned(size);
+    BatchCopies = (kBatchChunk + size - 1) / size;
+    Batch = AllocateAligned(BatchCopies * size);
+    SetBatchLimit();
 }
 
 // What could not be written is dropped: a retry starts again from the file
@@ -90,6 +113,10 @@ void TBufStream::Seek(std::int64_t position) {
     }
     FilePos = position;
     WritebackFrom = position;
+    if (DirectWanted && !Direct) {
+        Direct = Files.SetDirect(Handle, true) == 0;
+        SetBatchLimit();
+    }
 }
 
 void TBufStream::Write(const void* data, std::size_t count) {
@@ -97,7 +124,7 @@ void TBufStream::Write(const void* data, std::size_t count) {
     while (count > 0 && Status == stOk) {
         const std::size_t room = BufSize - BufPtr;
         const std::size_t n = count < room ? count : room;
-        std::memcpy(Buffer.data() + BufPtr, bytes, n);
+        std::memcpy(Buffer.get() + BufPtr, bytes, n);
         BufPtr += n;
         bytes += n;
         count -= n;
@@ -106,35 +133,44 @@ void TBufStream::Write(const void* data, std::size_t count) {
 }
 
 void TBufStream::QueueFullBuffer() {
-    if (BatchCount > 0 && std::memcmp(Batch.data(), Buffer.data(), BufSize) != 0) {
+    if (BatchCount > 0 && std::memcmp(Batch.get(), Buffer.get(), BufSize) != 0) {
         WriteBatch();
         if (Status != stOk) return;
     }
-    if (BatchCount == 0) Batch.swap(Buffer);
+    if (BatchCount == 0) {
+        for (std::size_t k = 0; k < BatchCopies; ++k) {
+            std::memcpy(Batch.get() + k * BufSize, Buffer.get(), BufSize);
+        }
+    }
     ++BatchCount;
     BufPtr = 0;
     if (BatchCount == BatchLimit) WriteBatch();
 }
 
-// A whole batch goes in one call; a partial one (at a flush) and whatever a
-// short call left go buffer by buffer, as single writes.
+// The batch goes in one call of whole chunks and one of the buffers left
+// over; whatever a short call left goes buffer by buffer, as single writes.
 void TBufStream::WriteBatch() {
     const std::size_t count = BatchCount;
     if (count == 0) return;
     BatchCount = 0;
+    const std::size_t chunk = BatchCopies * BufSize;
+    const std::size_t calls[2][2] = {{chunk, count / BatchCopies},
+                                     {count % BatchCopies * BufSize, 1}};
     std::size_t done = 0;
-    if (count == BatchLimit && count > 1) {
+    for (const auto& [size, times] : calls) {
+        if (size == 0 || times == 0 || count == 1) continue;
         std::size_t written = 0;
-        if (int err = Files.WriteRepeated(Handle, Batch.data(), BufSize, count, written)) {
+        if (int err = Put(Batch.get(), size, times, written)) {
             WriteFailed(err);
             return;
         }
         Advance(written);
-        done = written;
+        done += written;
+        if (written < size * times) break;
     }
     while (done < count * BufSize) {
         const std::size_t at = done % BufSize;
-        if (!WriteOut(Batch.data() + at, BufSize - at)) return;
+        if (!WriteOut(Batch.get() + at, BufSize - at)) return;
         done += BufSize - at;
     }
 }
@@ -145,7 +181,7 @@ void TBufStream::Flush() {
     if (Status != stOk) return;
     const std::size_t pending = BufPtr;
     BufPtr = 0;
-    WriteOut(Buffer.data(), pending);
+    WriteOut(Buffer.get(), pending);
 }
 
 // Writes `count` bytes, retrying what a call leaves unwritten until the file
@@ -154,7 +190,7 @@ bool TBufStream::WriteOut(const unsigned char* data, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         std::size_t written = 0;
-        const int err = Files.Write(Handle, data + done, count - done, written);
+        const int err = Put(data + done, count - done, 1, written);
         if (err != 0 || written == 0) {
             WriteFailed(err);
             return false;
@@ -163,6 +199,37 @@ bool TBufStream::WriteOut(const unsigned char* data, std::size_t count) {
         done += written;
     }
     return true;
+}
+
+// One call of `times` copies of `size` bytes. A direct write that the device
+// refuses as it stands is made again through the page cache, which takes
+// any length at any offset; the stream stays with the cache until the next
+// Seek.
+int TBufStream::Put(const unsigned char* data, std::size_t size, std::size_t times,
+                    std::size_t& written) {
+    for (;;) {
+        const int err = times > 1 ? Files.WriteRepeated(Handle, data, size, times, written)
+                                  : Files.Write(Handle, data, size, written);
+        if (err != EINVAL || !Direct) return err;
+        Direct = false;
+        SetBatchLimit();
+        if (int off = Files.SetDirect(Handle, false)) return off;
+    }
+}
+
+void TBufStream::UseDirectWrites() {
+    if (Status != stOk || Handle < 0 || DirectWanted) return;
+    Flush();
+    if (Status != stOk) return;
+    DirectWanted = Direct = Files.SetDirect(Handle, true) == 0;
+    SetBatchLimit();
+}
+
+// Buffers per call: as many as make up the call's length, in whole chunks.
+void TBufStream::SetBatchLimit() {
+    const std::size_t bytes = Direct ? kDirectBatchBytes : kBatchBytes;
+    BatchLimit = std::clamp<std::size_t>(bytes / BufSize / BatchCopies * BatchCopies, 1,
+                                         kMaxPieces * BatchCopies);
 }
 
 void TBufStream::Advance(std::size_t written) {

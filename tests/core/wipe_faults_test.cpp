@@ -42,6 +42,7 @@ class WipeFaults : public WipeFixture {
     }
     bool Erased() const { return ListDir(dir.Path()) == std::vector<std::string>{"kept"}; }
     bool Kept() const { return ListDir(dir.Path()) == std::vector<std::string>{"a", "kept"}; }
+    void AbortWithinTheSecondBatch(std::int64_t batch);
 };
 
 // One fault of the file services, the answers to "continue?", and what the
@@ -201,17 +202,15 @@ TEST_F(WipeFaults, RefusedFilesAreNotWipedAndTheDropGoesOn) {
     EXPECT_EQ(ReadFile(dir / "zero"), "x");
 }
 
-TEST_F(WipeFaults, AbortStopsWithinABatchAndRenamesNothing) {
-    // Three megabytes: the stream hands a pass to the file a megabyte at a
-    // time, and the abort comes as the second megabyte of the second pass
-    // starts.
-    constexpr std::int64_t kBatch = 1 << 20;
-    Prepare(3 * kBatch, true);
+// The abort comes as the second batch of the second pass starts, on a file
+// of three batches: the stream hands a pass to the file a batch per call.
+void WipeFaults::AbortWithinTheSecondBatch(std::int64_t batch) {
+    Prepare(static_cast<std::size_t>(3 * batch), true);
     WriteFile(dir / "b", "next");
     int pass = 0;
     files.BeforeWrite = [&](std::int64_t offset) {
         if (offset == 0) ++pass;
-        if (pass == 2 && offset == kBatch) window.Abort();
+        if (pass == 2 && offset == batch) window.Abort();
     };
 
     Drop({dir / "a", dir / "b"});
@@ -223,10 +222,22 @@ TEST_F(WipeFaults, AbortStopsWithinABatchAndRenamesNothing) {
     // still holds the first pass.
     const std::string content = ReadFile(dir / "kept");
     const auto zeros = static_cast<std::int64_t>(content.find_first_not_of('\0'));
-    EXPECT_GE(zeros, kBatch);
-    EXPECT_LE(zeros, 2 * kBatch);
+    EXPECT_GE(zeros, batch);
+    EXPECT_LE(zeros, 2 * batch);
     EXPECT_EQ(content.find_first_not_of('\xFF', zeros), std::string::npos);
     EXPECT_EQ(files.Log.back(), "close");
+}
+
+TEST_F(WipeFaults, AbortStopsWithinABatchAndRenamesNothing) {
+    // A megabyte per call through the page cache.
+    files.RefuseDirect();
+    AbortWithinTheSecondBatch(std::int64_t{1} << 20);
+}
+
+TEST_F(WipeFaults, AbortStopsWithinADirectBatchAndRenamesNothing) {
+    if (!DirectWritesWork(dir.Path())) GTEST_SKIP() << "no direct I/O on " << dir.Path();
+    // 16 MiB per call past the page cache.
+    AbortWithinTheSecondBatch(std::int64_t{16} << 20);
 }
 
 }  // namespace

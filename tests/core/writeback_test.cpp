@@ -23,6 +23,9 @@ const std::string kWiped(kSize + 1024, '\xFF');
 class Writeback : public WipeFixture {
   protected:
     void SetUp() override {
+        // Writeback is the page cache's; a large file goes past it where the
+        // filesystem allows.
+        files.RefuseDirect();
         WriteFile(dir / "a", std::string(kSize, 'A'));
         ASSERT_EQ(::link((dir / "a").c_str(), (dir / "kept").c_str()), 0);
         window.SecureWipe = false;

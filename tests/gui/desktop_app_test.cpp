@@ -283,10 +283,12 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 // A wipe held at its first write, with the file's original bytes all 'x'.
-// The stream hands a pass over a megabyte per write, so the file is several.
+// The stream hands a large file's pass over 16 MiB per write past the page
+// cache (a megabyte where the filesystem has no direct I/O), so the file is
+// several.
 class HeldWipe : public Desktop {
   protected:
-    static constexpr std::size_t kBatch = 1 << 20;
+    static constexpr std::size_t kBatch = 16 << 20;
     static constexpr std::size_t kSize = 4 * kBatch;
 
     HeldWipe() : Desktop(true) {

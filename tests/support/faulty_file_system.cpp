@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace blanqor::test {
 
 void FaultyFileSystem::FailWritesBeyond(std::int64_t offset, int err, int times) {
@@ -38,6 +40,15 @@ int FaultyFileSystem::WriteRepeated(int handle, const void* chunk, std::size_t s
     if (BeforeWrite) BeforeWrite(at);
     Log.push_back("writev " + std::to_string(at) + "+" + std::to_string(size * times));
     return PosixFileSystem::WriteRepeated(handle, chunk, size, times, written);
+}
+
+int FaultyFileSystem::SetDirect(int handle, bool direct) {
+    if (direct && m_refuseDirect) {
+        Log.push_back("direct refused");
+        return EINVAL;
+    }
+    Log.push_back(direct ? "direct on" : "direct off");
+    return PosixFileSystem::SetDirect(handle, direct);
 }
 
 int FaultyFileSystem::Seek(int handle, std::int64_t position) {

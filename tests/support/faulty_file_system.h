@@ -22,6 +22,8 @@ class FaultyFileSystem : public PosixFileSystem {
     void FailClose(int err) { m_closeError = err; }
     // Every start of writeback answers `err` (0: a real one).
     void FailWritebacks(int err) { m_writebackError = err; }
+    // Direct I/O is refused (EINVAL), as on a filesystem without it.
+    void RefuseDirect() { m_refuseDirect = true; }
     // Called with the file offset before every write reaches the file.
     std::function<void(std::int64_t offset)> BeforeWrite;
 
@@ -30,6 +32,7 @@ class FaultyFileSystem : public PosixFileSystem {
     // only the first copy is written, through Write, as a short writev may.
     int WriteRepeated(int handle, const void* chunk, std::size_t size, std::size_t times,
                       std::size_t& written) override;
+    int SetDirect(int handle, bool direct) override;
     int Seek(int handle, std::int64_t position) override;
     int Sync(int handle) override;
     int StartWriteback(int handle, std::int64_t offset, std::int64_t length) override;
@@ -38,7 +41,8 @@ class FaultyFileSystem : public PosixFileSystem {
     int Erase(const FileInDirectory& file) override;
     int SyncDirectory(int directory) override;
 
-    // "write <offset>+<count>", "fail <offset>+<count>", "seek <pos>", "sync",
+    // "write <offset>+<count>", "fail <offset>+<count>", "direct on",
+    // "direct off", "direct refused", "seek <pos>", "sync",
     // "sync failed", "writeback <offset>+<length>", "close", "rename <name>
     // <to>", "erase <name>", "dirsync" (the names without their
     // directories).
@@ -51,6 +55,7 @@ class FaultyFileSystem : public PosixFileSystem {
     std::deque<int> m_syncErrors;
     int m_closeError = 0;
     int m_writebackError = 0;
+    bool m_refuseDirect = false;
 };
 
 }  // namespace blanqor::test

@@ -28,6 +28,8 @@ std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 // Names in `dir`, sorted, without "." and "..".
 std::vector<std::string> ListDir(const std::string& dir);
+// Whether the filesystem of `dir` takes direct I/O (O_DIRECT).
+bool DirectWritesWork(const std::string& dir);
 
 // Whether the test runs with root's privileges (mounts, chattr …).
 bool IsRoot();
