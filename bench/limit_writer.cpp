@@ -28,11 +28,12 @@ int Fail(const char* what, const std::string& path) {
 int WriteBufferedWithEarlyWriteback(const std::string& path, std::uint64_t size) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return Fail("cannot open", path);
-    const std::vector<char> zeros(kPiece, 0);
+    // The first pass's pattern: some virtual disks store zeros for nothing.
+    const std::vector<char> pattern(kPiece, '\xFF');
     std::uint64_t started = 0;
     for (std::uint64_t done = 0; done < size;) {
         const auto n = static_cast<std::size_t>(std::min(kPiece, size - done));
-        const ssize_t written = ::write(fd, zeros.data(), n);
+        const ssize_t written = ::write(fd, pattern.data(), n);
         if (written <= 0) return Fail("cannot write", path);
         done += static_cast<std::uint64_t>(written);
         if (done - started >= kWritebackEvery) {

@@ -7,7 +7,7 @@
 namespace blanqor::bench {
 
 // The disk's limit for buffered writing done the way the program's stream
-// writes: `size` bytes of zeros over the start of `path`, a megabyte per
+// writes: `size` bytes of 0xFF over the start of `path`, a megabyte per
 // write, writeback started every 8 MiB, fdatasync at the end. Result: 0, or 1
 // after saying on stderr what failed.
 int WriteBufferedWithEarlyWriteback(const std::string& path, std::uint64_t size);

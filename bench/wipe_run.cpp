@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/win_const.h"
 #include "core/wipe_wnd.h"
 #include "desktop_api/drop.h"
 #include "os/posix_file_system.h"
@@ -17,13 +18,14 @@ namespace blanqor::bench {
 
 int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::string>& paths,
                   double& passSeconds) {
-    // A desktop without a user: every confirmation is answered Yes, and
-    // every box is kept, since on this road a box only ever tells of a
-    // failure. The question that follows a failure is answered No, so that
-    // a lasting fault ends the run instead of repeating for ever.
+    // A desktop without a user: the first question is answered All Files, as
+    // a user wiping many files would, and every box is kept, since on this
+    // road a box only ever tells of a failure. The question that follows a
+    // failure is answered No, so that a lasting fault ends the run instead
+    // of repeating for ever.
     test::ScriptedShell shell;
     shell.WhenUnscripted = [](const std::string& kind) -> std::optional<int> {
-        if (kind == "dialog") return IDYES;
+        if (kind == "dialog") return id_YesAll;
         return std::nullopt;
     };
     PosixFileSystem files;
