@@ -93,7 +93,9 @@ void TWipeWnd::WipeDrop(HDrop drop) {
         Wiping = true;
         WipeFile(file);
         Wiping = false;
+        m_unsynced.SyncIfDue(NameSyncDelay);
     }
+    m_unsynced.SyncAll();
     DragFinish(drop);
 }
 
@@ -149,7 +151,7 @@ void TWipeWnd::WipeFile(const DroppedFile& file) {
     } else if (changed) {
         ChangedByAnother(name);
     } else {
-        RenameAndErase(target);
+        RenameAndErase(target, file.Directory);
     }
 }
 
@@ -273,19 +275,16 @@ bool TWipeWnd::ChangedSince(const FileLayout& before) {
 // The new name carries no directory, so it lands in the current directory;
 // where that fails (another filesystem, a name already taken) the file is
 // erased under its own name. Neither failure is told: the content is gone.
-// Each directory is synced after its change, so that a power cut cannot
-// bring a name back. A name that stays is told, the one it has now, since
-// the user would otherwise take the file for gone.
-void TWipeWnd::RenameAndErase(const FileInDirectory& file) {
+// The directories changed are synced soon after (DirectorySyncs), so that a
+// power cut cannot bring a name back. A name that stays is told, the one it
+// has now, since the user would otherwise take the file for gone.
+void TWipeWnd::RenameAndErase(const FileInDirectory& file, const FileIdentity& directory) {
     static const std::string kDeleted = "DELETED.XXX";
     FileInDirectory current = file;
-    if (m_files.Rename(file, CurrentDirectory, kDeleted) == 0) {
-        m_files.SyncDirectory(file.Directory);
-        m_files.SyncDirectory(CurrentDirectory);
-        current = {CurrentDirectory, kDeleted, file.Identity};
-    }
+    const bool renamed = m_files.Rename(file, CurrentDirectory, kDeleted) == 0;
+    if (renamed) current = {CurrentDirectory, kDeleted, file.Identity};
     m_files.Erase(current);
-    m_files.SyncDirectory(current.Directory);
+    m_unsynced.Changed(file.Directory, directory, renamed);
     if (m_files.Check(current) == 0) {
         m_shell.MessageBox(HWindow,
                            DisplayName(current.Name) + " was overwritten but could not be removed.",

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/directory_syncs.h"
 #include "core/wipe_progress.h"
 #include "core/wstreams.h"
 #include "desktop_api/drop.h"
@@ -55,8 +56,8 @@ class TWipeWnd : public TWindow {
     // leaves the file as it was and the settings applied for this run.
     void SaveOptions();
 
-    // Stops the wipe in progress: the write under way (at most a batch of a
-    // megabyte) finishes, the file is flushed and closed, and nothing more of
+    // Stops the wipe in progress: the write under way (at most a batch of
+    // 16 MiB) finishes, the file is flushed and closed, and nothing more of
     // it or of the drop is written, renamed or erased. Final for the life of
     // the window.
     void Abort() { m_aborted = true; }
@@ -69,6 +70,12 @@ class TWipeWnd : public TWindow {
     std::atomic<bool> Mute{false};
     TByteFile OptionsFile{OptionsFileName};
     std::atomic<std::uint16_t> CacheSize{DefaultCacheSize};
+
+    // How long the names that the wipe changed may wait for their
+    // directory's sync, so that a drop of many small files pays for it once
+    // in a while instead of for every file; the end of the drop syncs them
+    // all. Zero syncs after every file.
+    std::chrono::milliseconds NameSyncDelay{250};
 
     // Called on the wiping thread at the start and end of every pass and at
     // least every 100 ms in between.
@@ -90,11 +97,12 @@ class TWipeWnd : public TWindow {
     bool AskContinue();
     void Report(const Pass& pass, std::int64_t done);
     bool ChangedSince(const FileLayout& before);
-    void RenameAndErase(const FileInDirectory& file);
+    void RenameAndErase(const FileInDirectory& file, const FileIdentity& directory);
     void NotWiped(const std::string& name);
     void ChangedByAnother(const std::string& name);
 
     FileSystem& m_files;
+    DirectorySyncs m_unsynced{m_files};
     std::atomic<bool> m_aborted{false};
     std::chrono::steady_clock::time_point m_lastReport;
 };

@@ -109,12 +109,14 @@ class ChangedByAnotherProgram : public WipeFixture {
     }
 };
 
-// A megabyte per write: the truncate comes after the first of four.
+// The truncate comes after the first of four writes: 16 MiB each past the
+// page cache, a megabyte each through it.
 TEST_F(ChangedByAnotherProgram, TruncatedDuringThePassIsKeptAndTold) {
-    Prepare(4 << 20);
+    const std::int64_t write = DirectWritesWork(dir.Path()) ? 16 << 20 : 1 << 20;
+    Prepare(4 * write);
     bool truncated = false;
     files.BeforeWrite = [&](std::int64_t offset) {
-        if (offset == 1 << 20 && !truncated) {
+        if (offset == write && !truncated) {
             truncated = true;
             ASSERT_EQ(::truncate((dir / "a").c_str(), 0), 0);
         }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What happens to the names once the content is overwritten: the rename and
-// the erase reach the disk (each directory synced after its change), and a
+// the erase reach the disk (each directory synced soon after its change), and a
 // name that could not be removed is told, since the user would otherwise
 // take the file for gone.
 #include <sys/stat.h>
@@ -17,7 +17,7 @@ namespace blanqor::test {
 namespace {
 
 // DELETED.XXX is taken: the rename fails (untold) and the file is erased
-// under its own name, in its directory, which is then synced.
+// under its own name, in its directory, which is synced at the drop's end.
 TEST_F(WipeFixture, EraseUnderItsOwnNameSyncsItsDirectory) {
     WriteFile(dir / "DELETED.XXX", "taken");
     WriteFile(dir / "a", "secret");
@@ -26,9 +26,9 @@ TEST_F(WipeFixture, EraseUnderItsOwnNameSyncsItsDirectory) {
 
     Drop({dir / "a"});
 
-    const std::vector<std::string> tail(files.Log.end() - 5, files.Log.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"close", "rename a DELETED.XXX", "erase a", "dirsync",
-                                              "close"}));
+    const std::vector<std::string> tail(files.Log.end() - 6, files.Log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"close", "rename a DELETED.XXX", "erase a", "close",
+                                              "dirsync", "close"}));
     EXPECT_TRUE(shell.Boxes.empty());
     EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"DELETED.XXX"});
     EXPECT_EQ(ReadFile(dir / "DELETED.XXX"), "taken");

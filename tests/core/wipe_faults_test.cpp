@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .Wiped = true,
                   .Log = {"seek 0", "write 0+2000", "write 2000+48", "sync failed", "seek 0",
                           "write 0+2000", "write 2000+48", "sync", "close", "rename a DELETED.XXX",
-                          "dirsync", "dirsync", "erase DELETED.XXX", "dirsync", "close"}},
+                          "erase DELETED.XXX", "close", "dirsync", "dirsync", "close"}},
         FaultCase{.Name = "FailedSyncGivenUpKeepsTheFile",
                   .Size = 2000,
                   .Inject = [](FaultyFileSystem& f) { f.FailSyncs({EIO}); },

@@ -82,17 +82,54 @@ TEST_F(WipeFixture, PassesRunInOrderAndEachReachesTheDiskBeforeTheNext) {
 
     // Three passes of 5000 bytes + the growth to 6 KiB in 4 KiB chunks, the
     // original length apart from the growth, each pass ended by a sync; then
-    // the close, the rename with a sync of the directory it left and of the
-    // one it entered, the erase with a sync of its directory, and the
-    // directory's release.
+    // the close, the rename, the erase and the release of the file's
+    // directory; at the end of the drop the sync of the directory the name
+    // left and of the one it entered (here the same), and the release of the
+    // handle kept for it.
     const std::vector<std::string> onePass = {"seek 0", "write 0+4096", "write 4096+904",
                                               "write 5000+120", "sync"};
     std::vector<std::string> expected;
     for (int pass = 0; pass < 3; ++pass)
         expected.insert(expected.end(), onePass.begin(), onePass.end());
-    expected.insert(expected.end(), {"close", "rename a DELETED.XXX", "dirsync", "dirsync",
-                                     "erase DELETED.XXX", "dirsync", "close"});
+    expected.insert(expected.end(), {"close", "rename a DELETED.XXX", "erase DELETED.XXX", "close",
+                                     "dirsync", "dirsync", "close"});
     EXPECT_EQ(files.Log, expected);
+}
+
+TEST_F(WipeFixture, NamesOfManyFilesAreSyncedTogetherAfterTheirErases) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 10; ++i) {
+        paths.push_back(dir / ("f" + std::to_string(i)));
+        WriteFile(paths.back(), "secret");
+    }
+    shell.AnswerDialog(id_YesAll);
+    window.NameSyncDelay = std::chrono::hours(1);
+
+    Drop(paths);
+
+    EXPECT_TRUE(ListDir(dir.Path()).empty());
+    const auto firstSync = std::find(files.Log.begin(), files.Log.end(), "dirsync");
+    const auto lastErase = std::find(files.Log.rbegin(), files.Log.rend(), "erase DELETED.XXX");
+    ASSERT_NE(firstSync, files.Log.end());
+    ASSERT_NE(lastErase, files.Log.rend());
+    EXPECT_GT(firstSync - files.Log.begin(), lastErase.base() - files.Log.begin() - 1);
+    EXPECT_EQ(std::count(files.Log.begin(), files.Log.end(), "dirsync"), 2);
+    // With no delay, each file's names are synced before the next file.
+    files.Log.clear();
+    window.NameSyncDelay = std::chrono::milliseconds(0);
+    for (const std::string& path : paths) WriteFile(path, "secret");
+    shell.AnswerDialog(id_YesAll);
+
+    Drop(paths);
+
+    EXPECT_TRUE(ListDir(dir.Path()).empty());
+    EXPECT_EQ(std::count(files.Log.begin(), files.Log.end(), "dirsync"), 20);
+    for (auto at = files.Log.begin(); at != files.Log.end(); ++at) {
+        if (*at != "erase DELETED.XXX") continue;
+        const auto nextRename = std::find_if(
+            at, files.Log.end(), [](const std::string& e) { return e.rfind("rename", 0) == 0; });
+        EXPECT_LT(std::find(at, files.Log.end(), "dirsync"), nextRename);
+    }
 }
 
 TEST_F(WipeFixture, AllFilesAnswersTheRestOfTheDropAndTheNextDropAsksAgain) {

@@ -16,7 +16,9 @@ namespace blanqor::test {
 namespace {
 
 const std::string kMarker = "<<BLANQOR-CHANGED-CONTENT-5e1b>>";
-constexpr std::size_t kFileSize = 32 << 20;  // 32 writev calls of a megabyte per pass
+// Three writev calls of 16 MiB per pass, past the page cache.
+constexpr int kWritesPerPass = 3;
+constexpr std::size_t kFileSize = kWritesPerPass * (16 << 20);
 const std::string kChanged = EventText(
     "secret.doc was changed by another program while it was wiped; its old content may "
     "survive.");
@@ -78,11 +80,12 @@ TEST_P(ChangedDuringWipe, FileKeepsItsNameTheUserIsToldAndTheImageStillHoldsTheC
         << "the content the box warns of is not in the image; the test shows nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ChangedDuringWipe,
-    ::testing::Values(ChangeCase{"TruncatedAtAThirdOfTheFirstPass", 1, 10, TruncateToZero},
-                      ChangeCase{"AppendedToDuringTheLastPass", 3, 2 * 32 + 10, AppendMarked}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Table, ChangedDuringWipe,
+                         ::testing::Values(ChangeCase{"TruncatedAtAThirdOfTheFirstPass", 1, 1,
+                                                      TruncateToZero},
+                                           ChangeCase{"AppendedToDuringTheLastPass", 3,
+                                                      2 * kWritesPerPass + 1, AppendMarked}),
+                         RowName());
 
 }  // namespace
 }  // namespace blanqor::test
