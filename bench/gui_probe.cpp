@@ -107,16 +107,22 @@ class MenuClicker : public QObject {
         }
     }
 
+    // The click is made on the window's own thread, as the window system's
+    // events are; it waits in the queue for as long as the window is busy.
     void Click() {
-        const QPointF at(m_window.width() / 2.0, m_window.height() / 2.0);
-        const QPointF global = m_window.mapToGlobal(at);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QCoreApplication::postEvent(
-                &m_window,
-                new QMouseEvent(type, at, global, Qt::RightButton,
-                                type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton,
-                                Qt::NoModifier));
-        }
+        QMetaObject::invokeMethod(
+            &m_window,
+            [this] {
+                const QPointF at(m_window.width() / 2.0, m_window.height() / 2.0);
+                const QPointF global = m_window.mapToGlobal(at);
+                QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton,
+                                  Qt::RightButton, Qt::NoModifier);
+                QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(&m_window, &press);
+                QCoreApplication::sendEvent(&m_window, &release);
+            },
+            Qt::QueuedConnection);
     }
 
     IconWindow& m_window;
