@@ -95,6 +95,7 @@ void TWipeWnd::WipeDrop(HDrop drop) {
         Wiping = false;
         m_unsynced.SyncIfDue(NameSyncDelay);
     }
+    m_files.EndErases();
     m_unsynced.SyncAll();
     DragFinish(drop);
 }
@@ -124,7 +125,12 @@ void TWipeWnd::WipeFile(const DroppedFile& file) {
         DisposeAll();
         return;
     }
-    if (fileSize >= kDirectFrom) FileToWipe->UseDirectWrites();
+    if (fileSize >= kDirectFrom) {
+        FileToWipe->UseDirectWrites();
+        // Its passes take a while: the names of the files before it do not
+        // wait for them.
+        m_unsynced.SyncAll();
+    }
     FileLayout before{fileSize, false, {}};
     if (m_files.Layout(FileToWipe->Handle, fileSize, before) != 0) before = {fileSize, false, {}};
     const std::string name = DisplayName(target.Name);

@@ -125,7 +125,13 @@ class FileSystem {
     // it, where nobody else can swap it, and checked there; where no such
     // directory can be made (a full filesystem) it is checked in place and
     // removed at once.
+    //
+    // The private directory is kept for the next erases in the same
+    // directory until EndErases, so that a drop of many files makes and
+    // removes one instead of one per file.
     virtual int Erase(const FileInDirectory& file) = 0;
+    // Removes the private directory the erases kept, if any.
+    virtual void EndErases() = 0;
     // Whether the name of `file` still refers to `file.Identity`: 0, ESTALE,
     // or the errno of the lookup (ENOENT once it is gone).
     virtual int Check(const FileInDirectory& file) = 0;

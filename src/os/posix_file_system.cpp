@@ -84,12 +84,10 @@ int LinkIn(const FileInDirectory& from, int toFd, const std::string& to) {
     return 0;
 }
 
-// Moves the name into the private directory, where nobody else can swap it,
-// and unlinks it there if it is the file; anything else is moved back.
-int ParkAndUnlink(const std::string& privateName, const FileInDirectory& file) {
-    const int privateFd = ::openat(file.Directory, privateName.c_str(),
-                                   O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (privateFd < 0) return errno;
+// Moves the name into the private directory open on `privateFd`, where
+// nobody else can swap it, and unlinks it there if it is the file; anything
+// else is moved back.
+int ParkAndUnlink(int privateFd, const FileInDirectory& file) {
     // A name already swapped is not moved at all.
     int err = CheckIn(file.Directory, file.Name, file.Identity);
     if (err == 0) {
@@ -103,7 +101,6 @@ int ParkAndUnlink(const std::string& privateName, const FileInDirectory& file) {
         if (err != 0)
             ::renameat2(privateFd, "x", file.Directory, file.Name.c_str(), RENAME_NOREPLACE);
     }
-    ::close(privateFd);
     return err;
 }
 
@@ -329,12 +326,62 @@ int PosixFileSystem::Rename(const FileInDirectory& from, int toDirectory, const 
     return err;
 }
 
+PosixFileSystem::~PosixFileSystem() {
+    EndErases();
+}
+
 int PosixFileSystem::Erase(const FileInDirectory& file) {
-    std::string privateName;
-    if (MakePrivateDirectory(file.Directory, privateName) != 0) return CheckAndUnlink(file);
-    const int err = ParkAndUnlink(privateName, file);
-    ::unlinkat(file.Directory, privateName.c_str(), AT_REMOVEDIR);
-    return err;
+    int room = -1;
+    if (RoomIn(file.Directory, room) != 0) return CheckAndUnlink(file);
+    const int err = ParkAndUnlink(room, file);
+    if (err != EEXIST) return err;
+    // A name an earlier erase could neither remove nor move back still
+    // fills the room: it stays there, and this name goes through a new one.
+    ::close(m_room.Handle);
+    ::close(m_room.ParentHandle);
+    m_room = {};
+    if (RoomIn(file.Directory, room) != 0) return CheckAndUnlink(file);
+    return ParkAndUnlink(room, file);
+}
+
+// The private directory in the directory open on `directory`: the one kept
+// from the last erase where that was the same directory, else a new one.
+int PosixFileSystem::RoomIn(int directory, int& room) {
+    struct stat st {};
+    // By ".", which the current directory's handle (AT_FDCWD) has too.
+    if (::fstatat(directory, ".", &st, 0) != 0) return errno;
+    if (m_room.Handle >= 0 && m_room.Parent == IdentityOf(st)) {
+        room = m_room.Handle;
+        return 0;
+    }
+    EndErases();
+    EraseRoom made{IdentityOf(st), -1, -1, {}};
+    made.ParentHandle = ::openat(directory, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (made.ParentHandle < 0) return errno;
+    int err = MakePrivateDirectory(made.ParentHandle, made.Name);
+    if (err == 0) {
+        made.Handle = ::openat(made.ParentHandle, made.Name.c_str(),
+                               O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (made.Handle < 0) {
+            err = errno;
+            ::unlinkat(made.ParentHandle, made.Name.c_str(), AT_REMOVEDIR);
+        }
+    }
+    if (err != 0) {
+        ::close(made.ParentHandle);
+        return err;
+    }
+    m_room = made;
+    room = m_room.Handle;
+    return 0;
+}
+
+void PosixFileSystem::EndErases() {
+    if (m_room.Handle < 0) return;
+    ::close(m_room.Handle);
+    ::unlinkat(m_room.ParentHandle, m_room.Name.c_str(), AT_REMOVEDIR);
+    ::close(m_room.ParentHandle);
+    m_room = {};
 }
 
 int PosixFileSystem::Check(const FileInDirectory& file) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <string>
+
 #include "os/file_system.h"
 
 namespace blanqor {
@@ -8,6 +10,11 @@ namespace blanqor {
 // The file services on the real files of a Linux system.
 class PosixFileSystem : public FileSystem {
   public:
+    PosixFileSystem() = default;
+    PosixFileSystem(const PosixFileSystem&) = delete;
+    PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+    ~PosixFileSystem() override;
+
     int Identify(const std::string& path, FileIdentity& directory, FileIdentity& file) override;
     int OpenDirectory(int at, const std::string& path, const FileIdentity& expected,
                       int& handle) override;
@@ -26,9 +33,23 @@ class PosixFileSystem : public FileSystem {
     int Close(int handle) override;
     int Rename(const FileInDirectory& from, int toDirectory, const std::string& to) override;
     int Erase(const FileInDirectory& file) override;
+    void EndErases() override;
     int Check(const FileInDirectory& file) override;
     int SyncDirectory(int directory) override;
     int Layout(int handle, std::int64_t length, FileLayout& layout) override;
+
+  private:
+    // The private directory the last erase used, `Name` in the directory
+    // `Parent` held open on `ParentHandle`.
+    struct EraseRoom {
+        FileIdentity Parent;
+        int ParentHandle = -1;
+        int Handle = -1;
+        std::string Name;
+    };
+    int RoomIn(int directory, int& room);
+
+    EraseRoom m_room;
 };
 
 // True for the filesystem types whose "files" are windows into the running

@@ -135,6 +135,42 @@ class HeldDirectoryTest : public ::testing::Test {
     int sub = -1;
 };
 
+// Names whose private directory is there: the erases' own, and nothing else.
+std::vector<std::string> PrivateDirectories(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const std::string& name : ListDir(dir)) {
+        if (name.rfind(".blanqor-", 0) == 0) found.push_back(name);
+    }
+    return found;
+}
+
+// Erases in one directory share one private directory, in the current
+// directory as in a held one, and EndErases removes it.
+TEST_F(HeldDirectoryTest, ErasesInOneDirectoryShareItsPrivateDirectoryUntilTheEnd) {
+    for (const char* name : {"a", "b"}) {
+        WriteFile(dir / ("sub/" + std::string(name)), name);
+        WriteFile(dir / name, name);
+    }
+
+    ASSERT_EQ(files.Erase(In("a")), 0);
+    const std::vector<std::string> room = PrivateDirectories(dir / "sub");
+    ASSERT_EQ(room.size(), 1u);
+    ASSERT_EQ(files.Erase(In("b")), 0);
+    EXPECT_EQ(PrivateDirectories(dir / "sub"), room);
+    EXPECT_EQ(ListDir(dir / "sub"), room);
+
+    // Another directory: the first one's is removed, and the new one serves.
+    ASSERT_EQ(files.Erase({CurrentDirectory, "a", IdentityOf(dir / "a")}), 0);
+    EXPECT_TRUE(ListDir(dir / "sub").empty());
+    const std::vector<std::string> current = PrivateDirectories(dir.Path());
+    ASSERT_EQ(current.size(), 1u);
+    ASSERT_EQ(files.Erase({CurrentDirectory, "b", IdentityOf(dir / "b")}), 0);
+    EXPECT_EQ(PrivateDirectories(dir.Path()), current);
+
+    files.EndErases();
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"sub"});
+}
+
 TEST_F(HeldDirectoryTest, RenameAndEraseNeverReplaceAndNeverTouchAnotherFile) {
     WriteFile(dir / "sub/mine", "mine");
     WriteFile(dir / "sub/other", "other");
@@ -145,6 +181,7 @@ TEST_F(HeldDirectoryTest, RenameAndEraseNeverReplaceAndNeverTouchAnotherFile) {
     EXPECT_EQ(files.Rename(mine, sub, "taken"), EEXIST);
     EXPECT_EQ(files.Rename(otherAsMine, sub, "new"), ESTALE);
     EXPECT_EQ(files.Erase(otherAsMine), ESTALE);
+    files.EndErases();
     EXPECT_EQ(files.Check(otherAsMine), ESTALE);
     EXPECT_EQ(ListDir(dir / "sub"), (std::vector<std::string>{"mine", "other", "taken"}));
     EXPECT_EQ(ReadFile(dir / "sub/taken"), "taken");
@@ -153,6 +190,7 @@ TEST_F(HeldDirectoryTest, RenameAndEraseNeverReplaceAndNeverTouchAnotherFile) {
     const FileInDirectory renamed{sub, "new", mine.Identity};
     EXPECT_EQ(files.Check(renamed), 0);
     EXPECT_EQ(files.Erase(renamed), 0);
+    files.EndErases();
     EXPECT_EQ(files.Check(renamed), ENOENT);
     EXPECT_EQ(files.SyncDirectory(sub), 0);
     EXPECT_EQ(ListDir(dir / "sub"), (std::vector<std::string>{"other", "taken"}));
@@ -168,6 +206,7 @@ TEST_F(HeldDirectoryTest, NameSwappedForASymlinkIsNotFollowed) {
 
     EXPECT_EQ(files.OpenForWrite(mine, handle), EACCES);
     EXPECT_EQ(files.Erase(mine), ESTALE);
+    files.EndErases();
 
     EXPECT_EQ(ListDir(dir / "sub"), (std::vector<std::string>{"mine", "moved"}));
     EXPECT_EQ(ReadFile(dir / "sub/mine"), "canary");
@@ -204,6 +243,7 @@ TEST_F(HeldDirectoryTest, EveryCallStaysInTheHeldDirectoryWhenItsPathIsSwapped) 
     EXPECT_EQ(files.Close(handle), 0);
     EXPECT_EQ(files.Rename(a, sub, "b"), 0);
     EXPECT_EQ(files.Erase({sub, "b", a.Identity}), 0);
+    files.EndErases();
 
     EXPECT_EQ(again, -1);
     EXPECT_EQ(ListDir(dir / "sub.moved"), std::vector<std::string>{});
