@@ -136,7 +136,7 @@ class MenuClicker : public QObject {
 
 // Presses All Files on the first question of the drop, as a user would, and
 // then runs `answered`.
-void AnswerAllFiles(QTimer& timer, std::function<void()> answered) {
+void AnswerAllFiles(QTimer& timer, const std::function<void()>& answered) {
     QObject::connect(&timer, &QTimer::timeout, [&timer, answered] {
         auto* dialog = qobject_cast<DesktopDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr || dialog->objectName() != "DIALOG_1") return;

@@ -79,12 +79,12 @@ TEST_F(DirectWrite, LargeFileGoesPastTheCacheAndItsOddTailThroughIt) {
 }
 
 TEST_F(DirectWrite, SmallFileStaysWithTheCache) {
-    Prepare(300 * 1024);
+    Prepare(std::size_t{300} * 1024);
 
     Drop({dir / "a"});
 
     EXPECT_TRUE(Erased());
-    EXPECT_EQ(ReadFile(dir / "kept"), std::string(301 * 1024, '\xF6'));
+    EXPECT_EQ(ReadFile(dir / "kept"), std::string(std::size_t{301} * 1024, '\xF6'));
     EXPECT_EQ(Count("direct on") + Count("direct refused"), 0);
 }
 

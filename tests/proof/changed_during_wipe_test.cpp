@@ -18,7 +18,7 @@ namespace {
 const std::string kMarker = "<<BLANQOR-CHANGED-CONTENT-5e1b>>";
 // Three writev calls of 16 MiB per pass, past the page cache.
 constexpr int kWritesPerPass = 3;
-constexpr std::size_t kFileSize = kWritesPerPass * (16 << 20);
+constexpr std::size_t kFileSize = std::size_t{kWritesPerPass} << 24;
 const std::string kChanged = EventText(
     "secret.doc was changed by another program while it was wiped; its old content may "
     "survive.");
