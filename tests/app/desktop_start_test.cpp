@@ -18,6 +18,7 @@
 
 #include "app/command_line.h"
 #include "core/win_const.h"
+#include "gui_test.h"
 #include "modal_answerer.h"
 #include "os/posix_file_system.h"
 #include "support/temp_dir.h"
@@ -52,7 +53,7 @@ class RuntimeDir {
 
 // The desktop program of this process, started as the one instance with the
 // files of `arguments`, the way the program's entry does it.
-class DesktopStartTest : public ::testing::Test {
+class DesktopStartTest : public GuiTest {
   protected:
     void Start(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), "blanqor");
@@ -87,7 +88,7 @@ class DesktopStartTest : public ::testing::Test {
 
     // Waits until the questions are answered and the drop is through.
     void WaitUntilWiped() {
-        QTRY_VERIFY_WITH_TIMEOUT(answerer.Done(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.Done(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!idle.isEmpty(), 20000);
     }
 
@@ -97,14 +98,13 @@ class DesktopStartTest : public ::testing::Test {
     PosixFileSystem files;
     DesktopApp desktop{files};
     QSignalSpy idle{&desktop, &DesktopApp::Idle};
-    ModalAnswerer answerer;
     std::vector<std::string> asked;
 };
 
 TEST_F(DesktopStartTest, FilesOfTheCommandLineAreAskedAboutOneByOneLikeOneDrop) {
     WriteFile(dir / "first.txt", "first");
     WriteFile(dir / "second.txt", "second");
-    AnswerConfirmations(answerer, asked, {IDYES, IDNO});
+    AnswerConfirmations(answer, asked, {IDYES, IDNO});
     Start({"first.txt", "second.txt"});
     WaitUntilWiped();
 
@@ -121,7 +121,7 @@ TEST_F(DesktopStartTest, SecondStartHandsItsFileToTheRunningWindowAndEnds) {
     QProcess second;
     bool endedBeforeTheAnswer = false;
     bool iconShownWhenAsked = false;
-    answerer.Dialog("DIALOG_1", [&](DesktopDialog& dialog) {
+    answer.Dialog("DIALOG_1", [&](DesktopDialog& dialog) {
         iconShownWhenAsked = desktop.Window().isVisible();
         // It only hands the file over; it does not wait for the wipe.
         second.waitForFinished(20000);
@@ -158,7 +158,7 @@ TEST_F(DesktopStartTest, NamesLikeQtsOptionsAreFilesToWipe) {
     Start({});
 
     QProcess second;
-    AnswerConfirmations(answerer, asked, {IDYES, IDYES});
+    AnswerConfirmations(answer, asked, {IDYES, IDYES});
     StartAgain(second, {"--", "-platform", "xcb"});
     WaitUntilWiped();
     ExpectEndedWithSuccess(second);
@@ -182,7 +182,7 @@ TEST_F(DesktopStartTest, StaleSocketOfACrashedInstanceIsTakenOver) {
     Start({});
 
     QProcess second;
-    AnswerConfirmations(answerer, asked, {IDYES});
+    AnswerConfirmations(answer, asked, {IDYES});
     StartAgain(second, {"after_crash.txt"});
     WaitUntilWiped();
     ExpectEndedWithSuccess(second);
