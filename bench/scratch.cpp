@@ -2,7 +2,6 @@
 #include "scratch.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -18,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#include "os/filesystem_types.h"
 
 namespace blanqor::bench {
 namespace {
@@ -36,33 +37,6 @@ void FillPseudoRandom(std::vector<unsigned char>& piece, std::uint64_t& state) {
         state ^= state >> 27;
         const std::uint64_t value = state * 0x2545F4914F6CDD1DULL;
         std::memcpy(piece.data() + i, &value, 8);
-    }
-}
-
-const char* FilesystemName(std::uint32_t type) {
-    switch (type) {
-        case EXT4_SUPER_MAGIC:
-            return "ext2/3/4";
-        case XFS_SUPER_MAGIC:
-            return "xfs";
-        case BTRFS_SUPER_MAGIC:
-            return "btrfs";
-        case TMPFS_MAGIC:
-            return "tmpfs";
-        case OVERLAYFS_SUPER_MAGIC:
-            return "overlayfs";
-        case NFS_SUPER_MAGIC:
-            return "nfs";
-        case F2FS_SUPER_MAGIC:
-            return "f2fs";
-        case 0x4d44:
-            return "vfat";
-        case 0x65735546:
-            return "fuse";
-        case 0x2fc12fc1:
-            return "zfs";
-        default:
-            return "unknown";
     }
 }
 
@@ -143,10 +117,10 @@ std::string DescribeFilesystem(const std::string& dir) {
     if (::statfs(dir.c_str(), &fs) != 0 || ::stat(dir.c_str(), &st) != 0) {
         throw Failure("cannot statfs", dir);
     }
-    const auto type = static_cast<std::uint32_t>(fs.f_type);
+    const FilesystemType* type = FindFilesystemType(fs.f_type);
     char magic[16];
-    std::snprintf(magic, sizeof magic, "0x%x", type);
-    return std::string(FilesystemName(type)) + " (statfs " + magic + "), " +
+    std::snprintf(magic, sizeof magic, "0x%x", static_cast<std::uint32_t>(fs.f_type));
+    return std::string(type ? type->Name : "unknown") + " (statfs " + magic + "), " +
            MountOf(dir, st.st_dev);
 }
 

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
-#include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -20,15 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "os/filesystem_types.h"
 #include "os/path.h"
 
 namespace blanqor {
 namespace {
 
 static_assert(CurrentDirectory == AT_FDCWD);
-
-// Not in every kernel's <linux/magic.h>.
-constexpr long kConfigfsMagic = 0x62656570;
 
 FileIdentity IdentityOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -121,7 +118,8 @@ int CheckWipeable(int pathFd, struct stat& st) {
     if (!S_ISREG(st.st_mode)) return EACCES;
     struct statfs fs {};
     if (::fstatfs(pathFd, &fs) != 0) return errno;
-    if (IsPseudoFilesystem(fs.f_type)) return EACCES;
+    const FilesystemType* type = FindFilesystemType(fs.f_type);
+    if (type != nullptr && type->KernelWindow) return EACCES;
     return 0;
 }
 
@@ -193,20 +191,6 @@ bool NoFiemap(int err) {
 }
 
 }  // namespace
-
-bool IsPseudoFilesystem(long filesystemType) {
-    static constexpr std::array<long, 11> kPseudo = {
-        PROC_SUPER_MAGIC,   SYSFS_MAGIC,         DEVPTS_SUPER_MAGIC, DEBUGFS_MAGIC,
-        TRACEFS_MAGIC,      SECURITYFS_MAGIC,    kConfigfsMagic,     EFIVARFS_MAGIC,
-        CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC,
-    };
-    for (long type : kPseudo) {
-        if (static_cast<std::uint32_t>(type) == static_cast<std::uint32_t>(filesystemType)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 int PosixFileSystem::Identify(const std::string& path, FileIdentity& directory,
                               FileIdentity& file) {

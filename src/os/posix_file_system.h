@@ -52,8 +52,4 @@ class PosixFileSystem : public FileSystem {
     EraseRoom m_room;
 };
 
-// True for the filesystem types whose "files" are windows into the running
-// kernel (proc, sysfs, cgroup …): writing a pattern there changes the system.
-bool IsPseudoFilesystem(long filesystemType);
-
 }  // namespace blanqor
