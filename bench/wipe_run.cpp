@@ -29,7 +29,7 @@ int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::st
         return std::nullopt;
     };
     PosixFileSystem files;
-    TWipeWnd window(nullptr, "Blanqor", shell, files);
+    TWipeWnd window("Blanqor", shell, files);
     window.CacheSize = cacheSize;
     window.SecureWipe = passes == 3;
     window.Mute = true;

@@ -20,7 +20,7 @@ TWipeWnd& MakeMainWindow(TWipeApplication& application) {
 
 DesktopApp::DesktopApp(FileSystem& files)
     : m_files(files),
-      m_application(AppName, m_shell, files),
+      m_application(m_shell, files),
       m_mainWindow(MakeMainWindow(m_application)),
       m_worker(m_mainWindow) {
     LoadPictures();

@@ -8,8 +8,7 @@ namespace blanqor {
 
 class TWipeApplication : public TApplication {
   public:
-    TWipeApplication(std::string name, Shell& shell, FileSystem& files)
-        : TApplication(std::move(name)), m_shell(shell), m_files(files) {}
+    TWipeApplication(Shell& shell, FileSystem& files) : m_shell(shell), m_files(files) {}
 
     void InitMainWindow() override;
 

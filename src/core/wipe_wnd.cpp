@@ -8,13 +8,10 @@
 
 namespace blanqor {
 
-TWipeWnd::TWipeWnd(TWindow* parent, const std::string& title, Shell& shell, FileSystem& files)
-    : TWindow(parent, title, shell), m_files(files) {
-    Attr.Style = WS_MINIMIZE | WS_SYSMENU | WS_MINIMIZEBOX;
+TWipeWnd::TWipeWnd(const std::string& title, Shell& shell, FileSystem& files)
+    : TWindow(title, shell), m_files(files) {
     Attr.X = 10;
     Attr.Y = 400;
-    Attr.W = 153;
-    Attr.H = 0;
     LoadOptions();
     Wiping = false;
     FileToWipe.reset();
@@ -45,7 +42,6 @@ std::string TWipeWnd::GetClassName() const {
 void TWipeWnd::GetWindowClass(TWndClass& windowClass) const {
     TWindow::GetWindowClass(windowClass);
     windowClass.Icon = IconName;
-    windowClass.Style = CS_HREDRAW | CS_VREDRAW;
 }
 
 void TWipeWnd::WMSysCommand(TMessage& message) {

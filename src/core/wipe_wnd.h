@@ -31,7 +31,7 @@ inline constexpr std::uint16_t DefaultCacheSize = 4096;
 // the one way the desktop thread acts on a wipe in progress.
 class TWipeWnd : public TWindow {
   public:
-    TWipeWnd(TWindow* parent, const std::string& title, Shell& shell, FileSystem& files);
+    TWipeWnd(const std::string& title, Shell& shell, FileSystem& files);
     ~TWipeWnd() override;
 
     bool CanClose() override;

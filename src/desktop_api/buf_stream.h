@@ -22,11 +22,10 @@ enum StreamStatus : int {
     stPutError = -6,
 };
 
+// The one mode the program opens a stream with: an existing file, for
+// writing, neither created nor truncated.
 enum StreamMode : unsigned {
-    stCreate = 0x3C00,
-    stOpenRead = 0x3D00,
     stOpenWrite = 0x3D01,
-    stOpen = 0x3D02,
 };
 
 // A stream records its first failure in Status and ErrorInfo and then ignores

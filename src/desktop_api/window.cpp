@@ -3,8 +3,7 @@
 
 namespace blanqor {
 
-TWindow::TWindow(TWindow* parent, std::string title, Shell& shell)
-    : Parent(parent), m_shell(shell) {
+TWindow::TWindow(std::string title, Shell& shell) : m_shell(shell) {
     Attr.Title = std::move(title);
 }
 

@@ -11,19 +11,16 @@
 
 namespace blanqor {
 
-// Creation attributes of a window.
+// Creation attributes of a window: its title and where it asks to be.
 struct TWindowAttr {
     std::string Title;
-    std::uint32_t Style = 0;
-    std::uint32_t ExStyle = 0;
-    int X = 0, Y = 0, W = 0, H = 0;
+    int X = 0, Y = 0;
 };
 
-// What a window's class carries: its registered name, icon resource and style.
+// What a window's class carries: its registered name and icon resource.
 struct TWndClass {
     std::string ClassName;
     std::string Icon;
-    unsigned Style = 0;
 };
 
 // A window object. The desktop layer creates the real window from Attr and
@@ -31,7 +28,7 @@ struct TWndClass {
 // Dispatch; messages without a bound handler go to the system's default.
 class TWindow {
   public:
-    TWindow(TWindow* parent, std::string title, Shell& shell);
+    TWindow(std::string title, Shell& shell);
     TWindow(const TWindow&) = delete;
     TWindow& operator=(const TWindow&) = delete;
     virtual ~TWindow() = default;
@@ -43,7 +40,6 @@ class TWindow {
 
     void Dispatch(TMessage& message);
 
-    TWindow* Parent;
     HWnd HWindow = NoWindow;
     TWindowAttr Attr;
 
@@ -58,14 +54,12 @@ class TWindow {
     std::map<unsigned, Handler> m_handlers;
 };
 
-// The application object: its name and its main window.
+// The application object: it makes and owns the main window.
 class TApplication {
   public:
-    explicit TApplication(std::string name) : Name(std::move(name)) {}
     virtual ~TApplication() = default;
     virtual void InitMainWindow() = 0;
 
-    std::string Name;
     std::unique_ptr<TWindow> MainWindow;
 };
 

@@ -28,6 +28,7 @@ constexpr unsigned MB_ICONEXCLAMATION = 0x0030;
 constexpr unsigned MB_ICONASTERISK = 0x0040;
 constexpr unsigned MB_ICONINFORMATION = MB_ICONASTERISK;
 constexpr unsigned MB_TASKMODAL = 0x2000;
+constexpr unsigned MB_TYPEMASK = 0x000F;  // the buttons
 constexpr unsigned MB_ICONMASK = 0x00F0;
 
 // Messages.
@@ -44,24 +45,20 @@ constexpr unsigned MF_SEPARATOR = 0x0800;
 
 // Window, static and button styles.
 constexpr std::uint32_t WS_CHILD = 0x40000000;
-constexpr std::uint32_t WS_MINIMIZE = 0x20000000;
 constexpr std::uint32_t WS_VISIBLE = 0x10000000;
 constexpr std::uint32_t WS_SYSMENU = 0x00080000;
 constexpr std::uint32_t WS_GROUP = 0x00020000;
 constexpr std::uint32_t WS_TABSTOP = 0x00010000;
-constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000;
 constexpr std::uint32_t WS_CAPTION = 0x00C00000;
 constexpr std::uint32_t WS_BORDER = 0x00800000;
+// The kind of a static or a button (SS_…, BS_…) in the low bits of its style.
+constexpr std::uint32_t kControlKindMask = 0x000F;
 constexpr std::uint32_t SS_CENTER = 0x0001;
 constexpr std::uint32_t SS_ICON = 0x0003;
 constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x0001;
 constexpr std::uint32_t BS_AUTOCHECKBOX = 0x0003;
 constexpr std::uint32_t BBS_BITMAP = 0x8000;
 constexpr std::uint32_t ES_AUTOHSCROLL = 0x0080;
-
-// Class styles.
-constexpr unsigned CS_VREDRAW = 0x0001;
-constexpr unsigned CS_HREDRAW = 0x0002;
 
 struct TMessage {
     unsigned Message = 0;

@@ -21,7 +21,6 @@
 namespace blanqor {
 namespace {
 
-constexpr std::uint32_t kTypeMask = 0x000F;
 constexpr int kBitmapBase = 1000;
 constexpr qreal kShadeRadius = 8;
 // How far the frame's fill leans from the window's colour toward its text's.
@@ -76,13 +75,13 @@ QIcon ButtonIcon(Glyph glyph, const QColor& colour, const QPalette& palette, int
 
 QWidget* CreateStatic(const ControlSpec& shape, QWidget* parent) {
     const QString text = QString::fromStdString(shape.Text);
-    if ((shape.Style & kTypeMask) == SS_ICON) {
+    if ((shape.Style & kControlKindMask) == SS_ICON) {
         auto* icon = new Picture(IconPath(text), parent);
         icon->setGeometry(shape.Rect);
         return icon;
     }
     const Qt::Alignment alignment =
-        (shape.Style & kTypeMask) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+        (shape.Style & kControlKindMask) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
     auto* label = new StaticText(text, alignment | Qt::AlignTop, parent);
     label->SetDescription(QString::fromStdString(shape.Description));
     label->setGeometry(shape.Rect);
@@ -105,7 +104,7 @@ QWidget* CreatePushButton(const ControlSpec& shape, QWidget* parent) {
         button->setIconSize({size, size});
     }
     button->setAutoDefault(true);
-    button->setDefault((shape.Style & kTypeMask) == BS_DEFPUSHBUTTON);
+    button->setDefault((shape.Style & kControlKindMask) == BS_DEFPUSHBUTTON);
     button->setGeometry(shape.Rect);
     return button;
 }

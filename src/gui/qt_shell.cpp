@@ -16,8 +16,6 @@
 namespace blanqor {
 namespace {
 
-constexpr unsigned kButtonsMask = 0x000F;
-
 // Runs `work` on the thread of `context` and answers its result; a caller on
 // another thread waits until it is done.
 template <typename Work>
@@ -50,7 +48,7 @@ QMessageBox::Icon BoxIcon(unsigned style) {
 }
 
 bool IsYesNo(unsigned style) {
-    return (style & kButtonsMask) == MB_YESNO;
+    return (style & MB_TYPEMASK) == MB_YESNO;
 }
 
 int DismissedBoxAnswer(unsigned style) {

@@ -68,7 +68,7 @@ TEST_P(NameLeftBehind, IsToldWithTheNameThatStays) {
         {
             ScriptedShell shell;
             PosixFileSystem files;
-            TWipeWnd window(nullptr, "Blanqor", shell, files);
+            TWipeWnd window("Blanqor", shell, files);
             window.HWindow = 7;
             window.SecureWipe = false;
             shell.AnswerDialog(IDYES);

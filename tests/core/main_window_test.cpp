@@ -11,13 +11,11 @@ using MainWindow = WipeFixture;
 
 TEST_F(MainWindow, StartsAsAnIconWithTheProgramsClassAndDefaults) {
     EXPECT_EQ(window.Attr.Title, "Blanqor");
-    EXPECT_EQ(window.Attr.Style, 0x200A0000u);
     EXPECT_EQ(window.Attr.X, 10);
     EXPECT_EQ(window.Attr.Y, 400);
     TWndClass windowClass;
     window.GetWindowClass(windowClass);
     EXPECT_EQ(windowClass.Icon, "ICON_1");
-    EXPECT_EQ(windowClass.Style, 3u);
     EXPECT_EQ(windowClass.ClassName, window.GetClassName());
     EXPECT_TRUE(window.SecureWipe);
     EXPECT_FALSE(window.Mute);

@@ -52,7 +52,7 @@ class OptionsLoad : public ::testing::TestWithParam<LoadCase> {
 TEST_P(OptionsLoad, SetsTheThreeSettingsSilently) {
     if (GetParam().Bytes) WriteFile(dir / "BLANQOR.OPT", *GetParam().Bytes);
 
-    TWipeWnd window(nullptr, "Blanqor", shell, files);
+    TWipeWnd window("Blanqor", shell, files);
 
     EXPECT_EQ(Settings(window), GetParam().Settings);
     EXPECT_TRUE(shell.Events.empty());
@@ -72,19 +72,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OptionsLoad, FifoOrDirectoryOfThatNameGivesTheDefaultsWithoutBlocking) {
     ASSERT_EQ(::mkfifo((dir / "BLANQOR.OPT").c_str(), 0600), 0);
-    TWipeWnd fromFifo(nullptr, "Blanqor", shell, files);
+    TWipeWnd fromFifo("Blanqor", shell, files);
     EXPECT_EQ(Settings(fromFifo), "secure beep 4096");
 
     ASSERT_EQ(::unlink((dir / "BLANQOR.OPT").c_str()), 0);
     ASSERT_EQ(::mkdir((dir / "BLANQOR.OPT").c_str(), 0700), 0);
-    TWipeWnd fromDirectory(nullptr, "Blanqor", shell, files);
+    TWipeWnd fromDirectory("Blanqor", shell, files);
     EXPECT_EQ(Settings(fromDirectory), "secure beep 4096");
 }
 
 TEST_F(OptionsLoad, ZeroSizeMakesEveryWipeStopAtTheStreamsStart) {
     WriteFile(dir / "BLANQOR.OPT", std::string(3, '\0'));
     WriteFile(dir / "a", "secret");
-    TWipeWnd window(nullptr, "Blanqor", shell, files);
+    TWipeWnd window("Blanqor", shell, files);
 
     TDropFiles drop = TakeDrop(files, {dir / "a"});
     window.WipeDrop(&drop);
@@ -125,7 +125,7 @@ TEST_P(OptionsTrust, TakesOnlyAFileOfTheUserOrRootThatNoOneElseMayWrite) {
         [&] {
             ScriptedShell shell;
             FaultyFileSystem files;
-            const TWipeWnd window(nullptr, "Blanqor", shell, files);
+            const TWipeWnd window("Blanqor", shell, files);
             return Settings(window) + (shell.Events.empty() ? "" : "; told something");
         },
         c.Reader);
@@ -167,13 +167,13 @@ TEST_P(OptionsUntrustedSave, WritesAFileTheNextStartTakes) {
             ScriptedShell shell;
             FaultyFileSystem files;
             {
-                TWipeWnd window(nullptr, "Blanqor", shell, files);
+                TWipeWnd window("Blanqor", shell, files);
                 window.SecureWipe = true;
                 window.Mute = false;
                 window.CacheSize = 8192;
                 window.SaveOptions();
             }
-            const TWipeWnd next(nullptr, "Blanqor", shell, files);
+            const TWipeWnd next("Blanqor", shell, files);
             return Settings(next) + (shell.Events.empty() ? "" : "; told something");
         },
         c.Reader);
@@ -236,7 +236,7 @@ std::string FailedSave(const std::string& workDir, uid_t uid,
             if (::chdir(workDir.c_str()) != 0) return std::string("chdir failed");
             ScriptedShell shell;
             FaultyFileSystem files;
-            TWipeWnd window(nullptr, "Blanqor", shell, files);
+            TWipeWnd window("Blanqor", shell, files);
             window.HWindow = kMainWindowHandle;
             window.SecureWipe = true;
             window.Mute = true;

@@ -21,7 +21,7 @@ namespace {
 
 class TileWindow : public TWindow {
   public:
-    TileWindow(Shell& shell, int x, int y) : TWindow(nullptr, "Blanqor", shell) {
+    TileWindow(Shell& shell, int x, int y) : TWindow("Blanqor", shell) {
         Attr.X = x;
         Attr.Y = y;
     }

@@ -121,7 +121,7 @@ int Run(const Arguments& args) {
         return answer;
     };
     PosixFileSystem files;
-    TWipeWnd window(nullptr, AppName, shell, files);
+    TWipeWnd window(AppName, shell, files);
     window.SecureWipe = args.Passes == 3;
     window.CacheSize = static_cast<std::uint16_t>(args.Cache);
     if (args.Options) {

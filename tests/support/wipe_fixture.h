@@ -23,7 +23,7 @@ inline constexpr HWnd kMainWindowHandle = 0x7E57;
 // a fresh current directory.
 class WipeFixture : public ::testing::Test {
   protected:
-    WipeFixture() : window(nullptr, "Blanqor", shell, files) { window.HWindow = kMainWindowHandle; }
+    WipeFixture() : window("Blanqor", shell, files) { window.HWindow = kMainWindowHandle; }
 
     // Sends one drop of `paths` to the window, as the desktop does.
     void Drop(const std::vector<std::string>& paths) {
