@@ -52,9 +52,10 @@ class TStream {
 // full, and at Seek, GetSize, Flush, Sync and Close.
 //
 // Full buffers that repeat the one before (as every buffer of a pass does)
-// are written a megabyte at a time in one call: small writes cost the kernel far more per byte than
-// long ones, and on a file that is not cached a write that covers only part of a cache page makes
-// it read the rest from the disk first.
+// are written a megabyte at a time in one call (16 MiB past the page cache):
+// small writes cost the kernel far more per byte than long ones, and on a
+// file that is not cached a write that covers only part of a cache page
+// makes it read the rest from the disk first.
 //
 // The disk is not left idle until the Sync: every few megabytes written, the
 // stream asks the kernel to start writing them out, so that the disk works
