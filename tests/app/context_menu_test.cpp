@@ -140,6 +140,7 @@ void EndProgramOf(const XSession& session, const std::string& tile) {
     const std::string pid = session.Xdotool({"getwindowpid", tile}).value_or("");
     if (pid.empty()) return;
     const pid_t program = static_cast<pid_t>(std::stol(pid));
+    if (program <= 0) return;
     kill(program, SIGTERM);
     for (int i = 0; i < 100 && kill(program, 0) == 0; ++i) std::this_thread::sleep_for(50ms);
 }

@@ -91,10 +91,19 @@ TEST(StartWithoutRuntimeDirectory, SaysNothingAndServesFromItsOwnDirectory) {
         if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(99);
     });
     start.start(BLANQOR_PROGRAM, QStringList{});
+    if (!start.waitForStarted(30000)) {
+        GTEST_SKIP() << "user " << user << " may not run " << BLANQOR_PROGRAM
+                     << " (a directory above it is closed to others): "
+                     << start.errorString().toStdString();
+    }
 
     QTRY_VERIFY_WITH_TIMEOUT(
         Exists(directory + "/blanqor.socket") || start.state() == QProcess::NotRunning, 30000);
-    ::kill(static_cast<pid_t>(start.processId()), SIGTERM);
+    // processId() is 0 once it has ended, and kill(0) would hit this whole
+    // process group.
+    if (start.state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(start.processId()), SIGTERM);
+    }
     ASSERT_TRUE(start.waitForFinished(30000));
     EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(start.exitCode(), 0);
