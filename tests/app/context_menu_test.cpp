@@ -36,12 +36,13 @@ std::string Trimmed(std::string text) {
 }
 
 // Installs the build under `prefix` (a real prefix, not a DESTDIR, so that
-// the installed entries find the installed program).
+// the installed entries find the installed program). The named component
+// keeps the user's install_manifest.txt out of it.
 ::testing::AssertionResult InstallInto(const std::string& prefix) {
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(BLANQOR_CMAKE,
-                  {"--install", BLANQOR_BUILD_DIR, "--prefix", QString::fromStdString(prefix)});
+    install.start(BLANQOR_CMAKE, {"--install", BLANQOR_BUILD_DIR, "--component", "Unspecified",
+                                  "--prefix", QString::fromStdString(prefix)});
     if (install.waitForFinished(300000) && install.exitCode() == 0) {
         return ::testing::AssertionSuccess();
     }

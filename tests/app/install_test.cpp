@@ -76,6 +76,14 @@ Outcome RunTool(const QString& program, const QStringList& arguments,
             process.readAll().toStdString()};
 }
 
+// `cmake --install` of everything the build installs, into `prefix`. The
+// component is named so that the install lists its files in
+// install_manifest_Unspecified.txt and leaves install_manifest.txt, the
+// list of what the user installed, alone.
+QStringList InstallArguments(const QString& prefix) {
+    return {"--install", BLANQOR_BUILD_DIR, "--component", "Unspecified", "--prefix", prefix};
+}
+
 // Whether the system's python3, which the file managers run, can import
 // `module`.
 bool HasPythonModule(const std::string& module) {
@@ -96,8 +104,7 @@ class Installed : public ::testing::Test {
     void SetUp() override {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DESTDIR", QString::fromStdString(dir.Path()));
-        const Outcome install = RunTool(
-            BLANQOR_CMAKE, {"--install", BLANQOR_BUILD_DIR, "--prefix", "/usr"}, environment);
+        const Outcome install = RunTool(BLANQOR_CMAKE, InstallArguments("/usr"), environment);
         ASSERT_EQ(install.ExitCode, 0) << install.Output;
     }
 
@@ -375,18 +382,20 @@ TEST(DebianPackage, ProgramIsHardened) {
     }
 }
 
-// What `cmake --install` installed stays listed for its uninstall, even
-// after a package has been built from the same build.
-TEST(InstallManifest, ListsTheInstalledFilesAfterAPackageBuild) {
+// The list of what the user installed with `cmake --install`, which its
+// uninstall reads, is written by neither a package build nor these tests'
+// own installs (both install the named component, which lists elsewhere).
+TEST(InstallManifest, IsLeftAloneByAPackageBuildAndTheTestsInstalls) {
     REQUIRE_TOOL(BLANQOR_DPKG_SHLIBDEPS);
-    TempDir dir;
-    const Outcome install = RunTool(BLANQOR_CMAKE, {"--install", BLANQOR_BUILD_DIR, "--prefix",
-                                                    QString::fromStdString(dir / "prefix")});
-    ASSERT_EQ(install.ExitCode, 0) << install.Output;
     const std::string manifest = BLANQOR_BUILD_DIR "/install_manifest.txt";
+    const bool listed = Exists(manifest);
     const std::string installed = ReadFile(manifest);
-    EXPECT_NE(installed.find(dir / "prefix/bin/blanqor\n"), std::string::npos) << installed;
+    TempDir dir;
+    const Outcome install =
+        RunTool(BLANQOR_CMAKE, InstallArguments(QString::fromStdString(dir / "prefix")));
+    ASSERT_EQ(install.ExitCode, 0) << install.Output;
     ASSERT_FALSE(BuildPackage(dir).empty());
+    EXPECT_EQ(Exists(manifest), listed);
     EXPECT_EQ(ReadFile(manifest), installed);
 }
 
