@@ -25,6 +25,7 @@
 #include "app/desktop_app.h"
 #include "app/desktop_start.h"
 #include "app/single_instance.h"
+#include "core/resources.h"
 #include "core/win_const.h"
 #include "first_paint.h"
 #include "gui/desktop_dialog.h"
@@ -139,7 +140,7 @@ class MenuClicker : public QObject {
 void AnswerAllFiles(QTimer& timer, const std::function<void()>& answered) {
     QObject::connect(&timer, &QTimer::timeout, [&timer, answered] {
         auto* dialog = qobject_cast<DesktopDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || dialog->objectName() != "DIALOG_1") return;
+        if (dialog == nullptr || dialog->objectName() != kQuestionTemplate) return;
         if (auto* button = qobject_cast<QAbstractButton*>(dialog->Control(id_YesAll))) {
             timer.stop();
             button->click();

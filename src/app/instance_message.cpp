@@ -7,7 +7,7 @@
 namespace blanqor {
 namespace {
 
-constexpr std::string_view Magic = "BLQ1";
+constexpr std::string_view kMagic = "BLQ1";
 
 void AppendNumber(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -32,7 +32,7 @@ bool IsAcceptablePath(std::string_view path) {
 }  // namespace
 
 std::string EncodeHandOver(const std::vector<std::string>& files) {
-    std::string out(Magic);
+    std::string out(kMagic);
     AppendNumber(out, static_cast<std::uint32_t>(files.size()));
     for (const std::string& file : files) {
         AppendNumber(out, static_cast<std::uint32_t>(file.size()));
@@ -43,21 +43,21 @@ std::string EncodeHandOver(const std::vector<std::string>& files) {
 
 DecodedHandOver DecodeHandOver(std::string_view bytes) {
     const auto invalid = [] { return DecodedHandOver{DecodedHandOver::Invalid, {}}; };
-    if (bytes.size() > MaxHandOverBytes) return invalid();
-    const std::string_view head = bytes.substr(0, Magic.size());
-    if (head != Magic.substr(0, head.size())) return invalid();
-    if (head.size() < Magic.size()) return {};
+    if (bytes.size() > kMaxHandOverBytes) return invalid();
+    const std::string_view head = bytes.substr(0, kMagic.size());
+    if (head != kMagic.substr(0, head.size())) return invalid();
+    if (head.size() < kMagic.size()) return {};
 
-    std::size_t pos = Magic.size();
+    std::size_t pos = kMagic.size();
     const std::optional<std::uint32_t> count = TakeNumber(bytes, pos);
     if (!count) return {};
     // Every path takes at least its length, so a larger count cannot fit.
-    if (*count > MaxHandOverBytes / 4) return invalid();
+    if (*count > kMaxHandOverBytes / 4) return invalid();
     DecodedHandOver result;
     for (std::uint32_t i = 0; i < *count; ++i) {
         const std::optional<std::uint32_t> length = TakeNumber(bytes, pos);
         if (!length) return {};
-        if (*length > MaxHandOverBytes) return invalid();
+        if (*length > kMaxHandOverBytes) return invalid();
         if (bytes.size() - pos < *length) return {};
         const std::string_view path = bytes.substr(pos, *length);
         if (!IsAcceptablePath(path)) return invalid();

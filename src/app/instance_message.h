@@ -15,9 +15,9 @@ namespace blanqor {
 // Wire format, numbers unsigned 32-bit big-endian:
 //   "BLQ1", count, then count times: length, that many bytes of an absolute path
 // A count of 0 names no files: the running window only comes to the front. The running
-// instance answers the single byte HandOverAccepted once the files are queued.
-constexpr char HandOverAccepted = '\x06';
-constexpr std::size_t MaxHandOverBytes = std::size_t{16} << 20;
+// instance answers the single byte kHandOverAccepted once the files are queued.
+constexpr char kHandOverAccepted = '\x06';
+constexpr std::size_t kMaxHandOverBytes = std::size_t{16} << 20;
 
 std::string EncodeHandOver(const std::vector<std::string>& files);
 
@@ -28,7 +28,7 @@ struct DecodedHandOver {
 
 // Decodes what has arrived so far: Incomplete until the whole message is
 // there; Invalid for anything that is not exactly one message of absolute
-// paths without NUL bytes, or that would exceed MaxHandOverBytes.
+// paths without NUL bytes, or that would exceed kMaxHandOverBytes.
 DecodedHandOver DecodeHandOver(std::string_view bytes);
 
 }  // namespace blanqor

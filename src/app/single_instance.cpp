@@ -21,7 +21,7 @@ namespace {
 
 // How long either side waits for the other, so that a stuck process never
 // holds up a start or keeps a connection open.
-constexpr int AnswerTimeoutMs = 10000;
+constexpr int kAnswerTimeoutMs = 10000;
 
 bool IsPrivateDirectory(const std::string& path, const struct stat& status) {
     return !path.empty() && path.front() == '/' && S_ISDIR(status.st_mode) &&
@@ -70,8 +70,8 @@ bool HandOver(QLocalSocket& socket, const std::vector<std::string>& files) {
     socket.write(message.data(), static_cast<qint64>(message.size()));
     char answer = 0;
     // Waiting for the answer also writes out the message.
-    return socket.waitForReadyRead(AnswerTimeoutMs) && socket.read(&answer, 1) == 1 &&
-           answer == HandOverAccepted;
+    return socket.waitForReadyRead(kAnswerTimeoutMs) && socket.read(&answer, 1) == 1 &&
+           answer == kHandOverAccepted;
 }
 
 bool NoOneListens(QLocalSocket::LocalSocketError error) {
@@ -113,7 +113,7 @@ SingleInstance::Role SingleInstance::Start(const std::vector<std::string>& files
         QFile::decodeName(QByteArray::fromStdString(m_directory + "/blanqor.socket"));
     QLocalSocket socket;
     socket.connectToServer(name);
-    if (socket.waitForConnected(AnswerTimeoutMs)) {
+    if (socket.waitForConnected(kAnswerTimeoutMs)) {
         if (HandOver(socket, files)) return Role::HandedOver;
         std::fprintf(stderr, "blanqor: the running Blanqor did not take the files\n");
         return Role::Unreachable;
@@ -146,7 +146,7 @@ void SingleInstance::Accept() {
             continue;
         }
         QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        QTimer::singleShot(AnswerTimeoutMs, client, [client] { client->abort(); });
+        QTimer::singleShot(kAnswerTimeoutMs, client, [client] { client->abort(); });
         auto received = std::make_shared<std::string>();
         QObject::connect(client, &QLocalSocket::readyRead, client, [this, client, received] {
             *received += client->readAll().toStdString();
@@ -158,7 +158,7 @@ void SingleInstance::Accept() {
                 return;
             }
             if (OnArrival) OnArrival(std::move(message.Files));
-            client->write(&HandOverAccepted, 1);
+            client->write(&kHandOverAccepted, 1);
             // At once: the window may be about to open a modal question.
             client->flush();
             client->disconnectFromServer();

@@ -39,7 +39,7 @@ void DirectorySyncs::SyncIfDue(std::chrono::milliseconds delay) {
 
 void DirectorySyncs::SyncAll() {
     for (const Held& h : m_held) m_files.SyncDirectory(h.Handle);
-    if (m_current) m_files.SyncDirectory(CurrentDirectory);
+    if (m_current) m_files.SyncDirectory(kCurrentDirectory);
     m_current = false;
     CloseAll();
 }

@@ -40,7 +40,7 @@ void TWipeWnd::LoadOptions() {
     SecureWipe = (*bytes)[0] == 1;
     Mute = (*bytes)[1] == 1;
     const auto kb = static_cast<unsigned char>((*bytes)[2]);
-    CacheSize = kb > kMaxStoredKb ? DefaultCacheSize : static_cast<std::uint16_t>(kb * Kilobyte);
+    CacheSize = kb > kMaxStoredKb ? kDefaultCacheSize : static_cast<std::uint16_t>(kb * kKilobyte);
 }
 
 // A failed save is told but not fatal: the settings stay applied for this
@@ -48,7 +48,7 @@ void TWipeWnd::LoadOptions() {
 void TWipeWnd::SaveOptions() {
     const std::string bytes = {static_cast<char>(SecureWipe ? 1 : 0),
                                static_cast<char>(Mute ? 1 : 0),
-                               static_cast<char>(CacheSize / Kilobyte)};
+                               static_cast<char>(CacheSize / kKilobyte)};
     const FileFailure failure = OptionsFile.Replace(bytes);
     if (failure.Err == 0) return;
     char text[48];
@@ -56,7 +56,7 @@ void TWipeWnd::SaveOptions() {
                   RuntimeErrorNumber(failure.Err), kSettingsSegment, PlaceOf(failure.Step));
     std::error_code unknown;
     const std::filesystem::path path = std::filesystem::absolute(OptionsFile.Name, unknown);
-    m_shell.FileMessageBox(NoWindow, text, "", MB_ICONSTOP | MB_TASKMODAL,
+    m_shell.FileMessageBox(kNoWindow, text, "", MB_ICONSTOP | MB_TASKMODAL,
                            {DisplayName(unknown ? OptionsFile.Name : path.string()), failure.Err});
 }
 

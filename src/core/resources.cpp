@@ -9,7 +9,7 @@ namespace {
 // Confirmation: "Wipe", the program icon, the question bitmap, Yes, No and
 // All Files; the question text is added at run time.
 const DialogTemplate kDialog1 = {
-    .Name = "DIALOG_1",
+    .Name = kQuestionTemplate,
     .ClassName = "BorDlg",
     .Caption = "Blanqor ",
     .Style = 0x90C000C1,
@@ -34,7 +34,7 @@ const DialogTemplate kDialog1 = {
 // About: the logo, two contact lines and OK; the credit line is added at run
 // time.
 const DialogTemplate kDialog2 = {
-    .Name = "DIALOG_2",
+    .Name = kAboutTemplate,
     .ClassName = "BorDlg",
     .Caption = "Blanqor",
     .Style = 0x94C800C1,
@@ -56,7 +56,7 @@ const DialogTemplate kDialog2 = {
 
 // Options: the two check boxes and the size edit are added at run time.
 const DialogTemplate kDialog3 = {
-    .Name = "DIALOG_3",
+    .Name = kOptionsTemplate,
     .ClassName = "BorDlg",
     .Caption = "Blanqor",
     .Style = 0x96C80081,

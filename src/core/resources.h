@@ -8,7 +8,12 @@
 namespace blanqor {
 
 // The program's icon resource.
-inline constexpr const char* IconName = "ICON_1";
+inline constexpr const char* kIconName = "ICON_1";
+
+// The templates of the program's dialogs.
+inline constexpr const char* kQuestionTemplate = "DIALOG_1";  // the question before a file is wiped
+inline constexpr const char* kAboutTemplate = "DIALOG_2";     // the About box
+inline constexpr const char* kOptionsTemplate = "DIALOG_3";   // the options dialog
 
 // The dialog template of that name, or nullptr.
 const DialogTemplate* FindDialogTemplate(std::string_view name);

@@ -14,6 +14,6 @@ constexpr int id_YesAll = 500;
 constexpr int id_Save = 501;
 
 // The application's name, the caption of every box that reports a problem.
-inline constexpr const char* AppName = "Blanqor";
+inline constexpr const char* kAppName = "Blanqor";
 
 }  // namespace blanqor

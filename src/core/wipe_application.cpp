@@ -7,7 +7,7 @@
 namespace blanqor {
 
 void TWipeApplication::InitMainWindow() {
-    MainWindow = std::make_unique<TWipeWnd>(AppName, m_shell, m_files);
+    MainWindow = std::make_unique<TWipeWnd>(kAppName, m_shell, m_files);
 }
 
 }  // namespace blanqor

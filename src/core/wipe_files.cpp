@@ -7,6 +7,7 @@
 #include "core/confirm_dialog.h"
 #include "core/display_name.h"
 #include "core/layout_change.h"
+#include "core/resources.h"
 #include "core/storage_caution.h"
 #include "core/win_const.h"
 #include "core/wipe_wnd.h"
@@ -109,7 +110,7 @@ void TWipeWnd::WipeFile(const DroppedFile& file) {
     HeldDirectory directory(m_files);
     int err = file.Error;
     if (err == 0) {
-        err = m_files.OpenDirectory(CurrentDirectory, DirectoryOf(file.Path), file.Directory,
+        err = m_files.OpenDirectory(kCurrentDirectory, DirectoryOf(file.Path), file.Directory,
                                     directory.Handle);
     }
     if (err != 0) {
@@ -163,7 +164,7 @@ void TWipeWnd::WipeFile(const DroppedFile& file) {
 
 bool TWipeWnd::Confirm(const std::string& name, const std::string& path) {
     if (!Mute) m_shell.MessageBeep(MB_ICONQUESTION);
-    TConfirmDialog dialog(m_shell, HWindow, "DIALOG_1");
+    TConfirmDialog dialog(m_shell, HWindow, kQuestionTemplate);
     TControl question = CenteredText(id_Name, name + " ?", 75, 75, 165, 15);
     question.Description = path;
     dialog.Add(std::move(question));
@@ -256,7 +257,7 @@ bool TWipeWnd::GiveUpPass(const Pass& pass) {
 
 bool TWipeWnd::AskContinue() {
     if (Aborted()) return false;
-    return m_shell.MessageBox(HWindow, "Error encountered: continue?", AppName,
+    return m_shell.MessageBox(HWindow, "Error encountered: continue?", kAppName,
                               MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -287,20 +288,20 @@ bool TWipeWnd::ChangedSince(const FileLayout& before) {
 void TWipeWnd::RenameAndErase(const FileInDirectory& file, const FileIdentity& directory) {
     static const std::string kDeleted = "DELETED.XXX";
     FileInDirectory current = file;
-    const bool renamed = m_files.Rename(file, CurrentDirectory, kDeleted) == 0;
-    if (renamed) current = {CurrentDirectory, kDeleted, file.Identity};
+    const bool renamed = m_files.Rename(file, kCurrentDirectory, kDeleted) == 0;
+    if (renamed) current = {kCurrentDirectory, kDeleted, file.Identity};
     m_files.Erase(current);
     m_unsynced.Changed(file.Directory, directory, renamed);
     if (m_files.Check(current) == 0) {
         m_shell.MessageBox(HWindow,
                            DisplayName(current.Name) + " was overwritten but could not be removed.",
-                           AppName, MB_OK | MB_ICONINFORMATION);
+                           kAppName, MB_OK | MB_ICONINFORMATION);
     }
 }
 
 void TWipeWnd::NotWiped(const std::string& name) {
     m_shell.MessageBeep(MB_ICONHAND);
-    m_shell.MessageBox(HWindow, name + " was not wiped.", AppName, MB_OK | MB_ICONSTOP);
+    m_shell.MessageBox(HWindow, name + " was not wiped.", kAppName, MB_OK | MB_ICONSTOP);
 }
 
 void TWipeWnd::ChangedByAnother(const std::string& name) {
@@ -309,7 +310,7 @@ void TWipeWnd::ChangedByAnother(const std::string& name) {
                        name +
                            " was changed by another program while it was wiped; its old content "
                            "may survive.",
-                       AppName, MB_OK | MB_ICONSTOP);
+                       kAppName, MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace blanqor

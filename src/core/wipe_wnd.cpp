@@ -26,7 +26,7 @@ TWipeWnd::~TWipeWnd() {
 bool TWipeWnd::CanClose() {
     if (Wiping) {
         const int answer = m_shell.MessageBox(HWindow, "Do you want to abort the operation?",
-                                              AppName, MB_YESNO | MB_ICONQUESTION);
+                                              kAppName, MB_YESNO | MB_ICONQUESTION);
         if (answer != IDYES) return false;
         Abort();
         return true;
@@ -41,7 +41,7 @@ std::string TWipeWnd::GetClassName() const {
 
 void TWipeWnd::GetWindowClass(TWndClass& windowClass) const {
     TWindow::GetWindowClass(windowClass);
-    windowClass.Icon = IconName;
+    windowClass.Icon = kIconName;
 }
 
 void TWipeWnd::WMSysCommand(TMessage& message) {
@@ -67,7 +67,7 @@ void TWipeWnd::DisposeAll() {
 
 void TWipeWnd::About() {
     m_shell.MessageBeep(MB_ICONASTERISK);
-    TDialog dialog(m_shell, HWindow, "DIALOG_2");
+    TDialog dialog(m_shell, HWindow, kAboutTemplate);
     dialog.Add(CenteredText(id_Name, MyName() + " ", 110, 28, 165, 15));
     m_shell.ExecDialog(dialog);
 }

@@ -19,9 +19,9 @@
 namespace blanqor {
 
 // The settings file, in the current directory.
-inline constexpr const char* OptionsFileName = "BLANQOR.OPT";
-inline constexpr std::uint16_t Kilobyte = 1024;
-inline constexpr std::uint16_t DefaultCacheSize = 4096;
+inline constexpr const char* kOptionsFileName = "BLANQOR.OPT";
+inline constexpr std::uint16_t kKilobyte = 1024;
+inline constexpr std::uint16_t kDefaultCacheSize = 4096;
 
 // The main window: the drop target, the owner of the settings and of the
 // stream on the file being wiped.
@@ -63,13 +63,20 @@ class TWipeWnd : public TWindow {
     void Abort() { m_aborted = true; }
     bool Aborted() const { return m_aborted; }
 
+    // True while one file of a drop is handled: a close asks first.
     std::atomic<bool> Wiping{false};
+    // The stream open on the file being wiped; null when no file is open.
     std::unique_ptr<TBufStr2> FileToWipe;
+    // Secure Wipe: three passes (0xFF, 0x00, 0xF6) instead of one of 0xFF.
     std::atomic<bool> SecureWipe{true};
+    // Ask about each file of this drop; set by every drop, cleared by All Files.
     bool Confirmation = false;
+    // No Beep: no question sound before the question.
     std::atomic<bool> Mute{false};
-    TByteFile OptionsFile{OptionsFileName};
-    std::atomic<std::uint16_t> CacheSize{DefaultCacheSize};
+    // The settings file BLANQOR.OPT in the current directory.
+    TByteFile OptionsFile{kOptionsFileName};
+    // The stream's write buffer in bytes; the file and the dialog count kilobytes.
+    std::atomic<std::uint16_t> CacheSize{kDefaultCacheSize};
 
     // How long the names that the wipe changed may wait for their
     // directory's sync, so that a drop of many small files pays for it once

@@ -29,7 +29,7 @@ void ShowStreamError(Shell& shell, int status, int errorInfo, const FileTrouble&
     const std::string text = StreamErrorText(status, errorInfo);
     if (text.empty()) return;
     shell.MessageBeep(MB_ICONHAND);
-    shell.FileMessageBox(NoWindow, text, AppName, MB_OK | MB_ICONSTOP, trouble);
+    shell.FileMessageBox(kNoWindow, text, kAppName, MB_OK | MB_ICONSTOP, trouble);
 }
 
 std::string StreamErrorText(int status, int errorInfo) {

@@ -37,7 +37,7 @@ bool TRangeValidator::IsValid(const std::string& text) const {
 void TRangeValidator::Error(Shell& shell) const {
     char text[64];
     std::snprintf(text, sizeof text, "Value is not in the range %ld to %ld.", Min, Max);
-    shell.MessageBox(NoWindow, text, "Validator", MB_OK | MB_ICONEXCLAMATION);
+    shell.MessageBox(kNoWindow, text, "Validator", MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace blanqor

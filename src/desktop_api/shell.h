@@ -28,7 +28,7 @@ class Shell {
     virtual ~Shell() = default;
 
     // Answers IDYES or IDNO for MB_YESNO, IDOK otherwise, once the user has
-    // answered. `owner` may be NoWindow.
+    // answered. `owner` may be kNoWindow.
     virtual int MessageBox(HWnd owner, const std::string& text, const std::string& caption,
                            unsigned style) = 0;
     // A box about one file: as MessageBox, with the file and the system's

@@ -40,7 +40,7 @@ class TWindow {
 
     void Dispatch(TMessage& message);
 
-    HWnd HWindow = NoWindow;
+    HWnd HWindow = kNoWindow;
     TWindowAttr Attr;
 
   protected:

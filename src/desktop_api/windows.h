@@ -10,7 +10,7 @@ namespace blanqor {
 
 using HWnd = std::uintptr_t;
 using HMenu = std::uintptr_t;
-constexpr HWnd NoWindow = 0;
+constexpr HWnd kNoWindow = 0;
 
 // Dialog and message-box results.
 constexpr int IDOK = 1;

@@ -53,7 +53,7 @@ bool EventSounds::Open() {
     // the sound card, the ALSA library prints its failures on stderr, eight
     // lines a beep where there is no card.
     ca_context_set_driver(m_context, "pulse");
-    ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, AppName, CA_PROP_APPLICATION_ID,
+    ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, kAppName, CA_PROP_APPLICATION_ID,
                             "org.blanqor.Blanqor", nullptr);
     if (ca_context_open(m_context) == CA_SUCCESS) return true;
     ca_context_destroy(m_context);

@@ -106,7 +106,7 @@ IconWindow::IconWindow(TWindow& window)
     setObjectName(QString::fromStdString(windowClass.ClassName));
     setWindowIcon(QIcon(RenderPicture(m_iconPath, kIconRect.size(), devicePixelRatioF())));
     setWindowTitle(m_caption);
-    setToolTip(tr("Drop files here to wipe them"));
+    setToolTip(QStringLiteral("Drop files here to wipe them"));
     static const bool accessible = [] {
         QAccessible::installFactory(TileAccessibleFactory);
         return true;
@@ -118,8 +118,8 @@ IconWindow::IconWindow(TWindow& window)
     setFocusPolicy(Qt::StrongFocus);
     // Where the window asks to be, as long as all of it is on the screen.
     move(InsideScreen(QRect(QPoint(window.Attr.X, window.Attr.Y), size())));
-    AddCommand(SC_MOVE, tr("&Move"));
-    QAction* close = AddCommand(SC_CLOSE, tr("&Close"));
+    AddCommand(SC_MOVE, QStringLiteral("&Move"));
+    QAction* close = AddCommand(SC_CLOSE, QStringLiteral("&Close"));
     close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     addAction(close);
 }
@@ -180,7 +180,7 @@ void IconWindow::EndMove(bool keep) {
 
 void IconWindow::ShowProgress(const WipeProgress& progress) {
     m_progress = progress;
-    ShowStatus(tr("%1: %2, pass %3 of %4, %5% of the file")
+    ShowStatus(QStringLiteral("%1: %2, pass %3 of %4, %5% of the file")
                    .arg(m_caption, QString::fromStdString(progress.FileName))
                    .arg(progress.Pass)
                    .arg(progress.Passes)
@@ -190,7 +190,7 @@ void IconWindow::ShowProgress(const WipeProgress& progress) {
 void IconWindow::ClearProgress() {
     m_progress.reset();
     setWindowTitle(m_caption);
-    setToolTip(tr("Drop files here to wipe them"));
+    setToolTip(QStringLiteral("Drop files here to wipe them"));
     update();
 }
 
@@ -219,7 +219,7 @@ void IconWindow::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(RingColour(colors), kRingWidth, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(ring, kFullCircle / 4, -kFullCircle * Percent(*m_progress) / kPercent);
         painter.setPen(colors.color(QPalette::WindowText));
-        painter.drawText(caption, Qt::AlignCenter, tr("%1%").arg(Percent(*m_progress)));
+        painter.drawText(caption, Qt::AlignCenter, QStringLiteral("%1%").arg(Percent(*m_progress)));
     } else {
         painter.drawText(caption, Qt::AlignCenter, m_caption);
     }

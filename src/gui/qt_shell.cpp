@@ -185,7 +185,7 @@ int QtShell::RunModal(QDialog& dialog, std::function<void()> dismiss) {
 }
 
 IconWindow* QtShell::WindowOf(HWnd window) const {
-    return window != NoWindow && window == reinterpret_cast<HWnd>(m_window) ? m_window : nullptr;
+    return window != kNoWindow && window == reinterpret_cast<HWnd>(m_window) ? m_window : nullptr;
 }
 
 }  // namespace blanqor

@@ -18,13 +18,13 @@ struct FileIdentity {
 
 // The directory handle that stands for the program's current directory in
 // the calls that take a directory (AT_FDCWD).
-inline constexpr int CurrentDirectory = -100;
+inline constexpr int kCurrentDirectory = -100;
 
 // A file named within a directory held open, and the file that name must
 // still refer to. Every call on it works in that directory, whatever has
 // happened since to the path that led there, and acts only on `Identity`.
 struct FileInDirectory {
-    int Directory = CurrentDirectory;
+    int Directory = kCurrentDirectory;
     std::string Name;
     FileIdentity Identity;
 };

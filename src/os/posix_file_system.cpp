@@ -25,7 +25,7 @@
 namespace blanqor {
 namespace {
 
-static_assert(CurrentDirectory == AT_FDCWD);
+static_assert(kCurrentDirectory == AT_FDCWD);
 
 FileIdentity IdentityOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -235,9 +235,9 @@ int PosixFileSystem::OpenForWrite(const FileInDirectory& file, int& handle) {
 
 int PosixFileSystem::OpenForWrite(const std::string& path, int& handle) {
     FileIdentity directory;
-    FileInDirectory file{CurrentDirectory, BaseName(path), {}};
+    FileInDirectory file{kCurrentDirectory, BaseName(path), {}};
     if (int err = Identify(path, directory, file.Identity)) return err;
-    if (int err = OpenDirectory(CurrentDirectory, DirectoryOf(path), directory, file.Directory)) {
+    if (int err = OpenDirectory(kCurrentDirectory, DirectoryOf(path), directory, file.Directory)) {
         return err;
     }
     const int err = OpenForWrite(file, handle);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "core/resources.h"
 #include "core/win_const.h"
 #include "gui_test.h"
 #include "modal_answerer.h"
@@ -31,7 +32,7 @@ namespace {
 void AnswerConfirmations(ModalAnswerer& answerer, std::vector<std::string>& asked,
                          const std::vector<int>& answers) {
     for (int answer : answers) {
-        answerer.Dialog("DIALOG_1", [&asked, answer](DesktopDialog& dialog) {
+        answerer.Dialog(kQuestionTemplate, [&asked, answer](DesktopDialog& dialog) {
             asked.push_back(dialog.GetItemText(id_Name));
             QTest::mouseClick(static_cast<QAbstractButton*>(dialog.Control(answer)),
                               Qt::LeftButton);
@@ -121,7 +122,7 @@ TEST_F(DesktopStartTest, SecondStartHandsItsFileToTheRunningWindowAndEnds) {
     QProcess second;
     bool endedBeforeTheAnswer = false;
     bool iconShownWhenAsked = false;
-    answer.Dialog("DIALOG_1", [&](DesktopDialog& dialog) {
+    answer.Dialog(kQuestionTemplate, [&](DesktopDialog& dialog) {
         iconShownWhenAsked = desktop.Window().isVisible();
         // It only hands the file over; it does not wait for the wipe.
         second.waitForFinished(20000);

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HandOver, MessageBeyondTheLimitIsInvalid) {
     const std::string message =
-        EncodeHandOver(std::vector<std::string>{"/" + std::string(MaxHandOverBytes, 'x')});
+        EncodeHandOver(std::vector<std::string>{"/" + std::string(kMaxHandOverBytes, 'x')});
     EXPECT_EQ(DecodeHandOver(message).Status, DecodedHandOver::Invalid);
 }
 

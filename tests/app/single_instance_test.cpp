@@ -100,7 +100,7 @@ std::string HandOverAsNobody(const std::string& socket, const std::string& file)
         char answer = 0;
         const ssize_t n = ::read(fd, &answer, 1);
         ::close(fd);
-        return std::string(n == 1 && answer == HandOverAccepted ? "accepted" : "refused");
+        return std::string(n == 1 && answer == kHandOverAccepted ? "accepted" : "refused");
     });
 }
 

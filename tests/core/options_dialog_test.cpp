@@ -4,6 +4,7 @@
 // leave behind. The range box, and a wipe with the new settings, are proved
 // on the real widgets.
 #include "core/option_dlg.h"
+#include "core/resources.h"
 #include "core/win_const.h"
 #include "support/row_name.h"
 #include "support/wipe_fixture.h"
@@ -44,7 +45,7 @@ TEST_F(OptionsDialog, SystemMenuOpensItWithTheCurrentValues) {
     EXPECT_EQ(size, "4");
     EXPECT_EQ(shell.DefaultMessages, std::vector<unsigned>{WM_SYSCOMMAND});
     ASSERT_EQ(shell.Dialogs.size(), 1u);
-    EXPECT_EQ(shell.Dialogs[0].TemplateName, "DIALOG_3");
+    EXPECT_EQ(shell.Dialogs[0].TemplateName, kOptionsTemplate);
     EXPECT_EQ(shell.Dialogs[0].Parent, kMainWindowHandle);
 }
 

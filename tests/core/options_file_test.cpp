@@ -247,7 +247,7 @@ std::string FailedSave(const std::string& workDir, uid_t uid,
                 char style[16];
                 std::snprintf(style, sizeof style, "0x%04X", box.Style);
                 seen += box.Text + " [" + box.Caption + "] " + style +
-                        (box.Owner == NoWindow ? " unowned" : " owned") + " about " +
+                        (box.Owner == kNoWindow ? " unowned" : " owned") + " about " +
                         box.Trouble.Path + ": " + std::strerror(box.Trouble.Err) + "; ";
             }
             seen += Settings(window) + ";";

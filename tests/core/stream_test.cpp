@@ -55,7 +55,7 @@ TEST_P(StreamOpen, FailureShowsOneBoxAfterTheStopBeep) {
     const OpenCase& c = GetParam();
 
     const std::string path = c.Prepare(dir);
-    FileInDirectory file{CurrentDirectory, path, {}};
+    FileInDirectory file{kCurrentDirectory, path, {}};
     FileIdentity directory;
     files.Identify(path, directory, file.Identity);
 
@@ -70,7 +70,7 @@ TEST_P(StreamOpen, FailureShowsOneBoxAfterTheStopBeep) {
     EXPECT_EQ(shell.Boxes[0].Text, c.Box);
     EXPECT_EQ(shell.Boxes[0].Caption, "Blanqor");
     EXPECT_EQ(shell.Boxes[0].Style, MB_OK | MB_ICONSTOP);
-    EXPECT_EQ(shell.Boxes[0].Owner, NoWindow);
+    EXPECT_EQ(shell.Boxes[0].Owner, kNoWindow);
     EXPECT_EQ(shell.Boxes[0].Trouble.Path, dir / c.Shown);
     EXPECT_EQ(shell.Boxes[0].Trouble.Err, c.Err);
     EXPECT_EQ(shell.Beeps, std::vector<unsigned>{MB_ICONHAND});

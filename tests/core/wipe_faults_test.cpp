@@ -76,7 +76,7 @@ TEST_P(WipeFault, ShowsItsBoxesInOrderAndErasesOrKeepsTheFile) {
     // word on the file belong to the main window.
     for (const BoxCall& box : shell.Boxes) {
         const bool wipes = box.Text == "Error encountered: continue?" || box.Text == kNotWipedText;
-        EXPECT_EQ(box.Owner, wipes ? kMainWindowHandle : NoWindow) << box.Text;
+        EXPECT_EQ(box.Owner, wipes ? kMainWindowHandle : kNoWindow) << box.Text;
     }
     if (!c.Wiped) {
         EXPECT_EQ(shell.Boxes.back().Style, MB_OK | MB_ICONSTOP);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/resources.h"
 #include "core/win_const.h"
 #include "support/row_name.h"
 #include "support/wipe_fixture.h"
@@ -35,7 +36,7 @@ TEST_P(WipeSizes, LeavesWholeBlocksOfTheLastPatternAndNoName) {
     EXPECT_EQ(ReadFile(dir / "kept"), std::string(c.Expected, c.Pattern));
     EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"kept"});
     ASSERT_EQ(shell.Dialogs.size(), 1u);
-    EXPECT_EQ(shell.Dialogs[0].TemplateName, "DIALOG_1");
+    EXPECT_EQ(shell.Dialogs[0].TemplateName, kQuestionTemplate);
     EXPECT_EQ(shell.Dialogs[0].Parent, kMainWindowHandle);
     // The question comes first; the second name earns a caution after it.
     ASSERT_GE(shell.Dialogs[0].Added.size(), 1u);

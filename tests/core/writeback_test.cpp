@@ -82,7 +82,7 @@ TEST_F(Writeback, FailedStartFailsTheSyncAndYesWritesThePassAgain) {
 
     ASSERT_EQ(shell.Boxes.size(), 2u);
     EXPECT_EQ(shell.Boxes[0].Text, "Access error\rDos error n.29");
-    EXPECT_EQ(shell.Boxes[0].Owner, NoWindow);
+    EXPECT_EQ(shell.Boxes[0].Owner, kNoWindow);
     EXPECT_EQ(shell.Boxes[1].Text, "Error encountered: continue?");
     EXPECT_EQ(shell.Boxes[1].Owner, kMainWindowHandle);
     EXPECT_EQ(starts, 2);

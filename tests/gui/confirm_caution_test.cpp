@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/desktop_app.h"
+#include "core/resources.h"
 #include "core/win_const.h"
 #include "gated_file_system.h"
 #include "gui/dialog_controls.h"
@@ -83,7 +84,7 @@ TEST_P(ConfirmCaution, StandsUnderTheQuestionOnlyWhereTheOverwriteMayNotDestroy)
     const std::string path = mount / "report.doc";
     WriteFile(path, "secret");
     SeenCaution seen;
-    answer.Dialog("DIALOG_1", [&seen](DesktopDialog& d) {
+    answer.Dialog(kQuestionTemplate, [&seen](DesktopDialog& d) {
         seen = Look(d);
         QTest::mouseClick(d.Control(IDNO), Qt::LeftButton);
     });

@@ -21,6 +21,7 @@
 
 #include "core/author.h"
 #include "core/option_dlg.h"
+#include "core/resources.h"
 #include "core/win_const.h"
 #include "gated_file_system.h"
 #include "gui_test.h"
@@ -133,7 +134,7 @@ TEST_P(Confirmation, AsksForEachFileAndDoesWhatTheAnswerSays) {
     }
     std::vector<std::string> questions;
     for (Answer a : c.Answers) {
-        answer.Dialog("DIALOG_1", [&questions, a](DesktopDialog& d) {
+        answer.Dialog(kQuestionTemplate, [&questions, a](DesktopDialog& d) {
             questions.push_back(d.GetItemText(id_Name));
             Give(d, a);
         });
@@ -217,7 +218,7 @@ TEST_F(Desktop, CloseWhileIdleShowsTheAboutBoxAndThenEnds) {
     QSignalSpy ended(app.get(), &DesktopApp::Ended);
     QSignalSpy beeps(&app->Shell(), &QtShell::Beeped);
     std::string credit;
-    answer.Dialog("DIALOG_2", [&](DesktopDialog& d) {
+    answer.Dialog(kAboutTemplate, [&](DesktopDialog& d) {
         credit = d.GetItemText(id_Name);
         QTest::mouseClick(d.Control(IDOK), Qt::LeftButton);
     });
@@ -236,10 +237,10 @@ TEST_F(Desktop, SystemMenuRunsAboutAndOptionsAndItsStandardItemsStillWork) {
     for (QAction* action : app->Window().SystemMenu()->actions()) items.push_back(action->text());
     EXPECT_EQ(items, (std::vector<QString>{"&Move", "&Close", "", "&About", "&Options"}));
     QSignalSpy ended(app.get(), &DesktopApp::Ended);
-    answer.Dialog("DIALOG_2", [](DesktopDialog& d) { QTest::keyClick(&d, Qt::Key_Return); });
+    answer.Dialog(kAboutTemplate, [](DesktopDialog& d) { QTest::keyClick(&d, Qt::Key_Return); });
     MenuItem("&About")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(answer.Done(), kWaitMs);
-    answer.Dialog("DIALOG_3", [](DesktopDialog& d) {
+    answer.Dialog(kOptionsTemplate, [](DesktopDialog& d) {
         EXPECT_NE(d.Control(id_SecureWipe), nullptr);
         QTest::keyClick(&d, Qt::Key_Escape);
     });
@@ -254,7 +255,7 @@ TEST_F(Desktop, SystemMenuRunsAboutAndOptionsAndItsStandardItemsStillWork) {
     EXPECT_FALSE(app->Window().Moving());
     EXPECT_EQ(app->Window().pos(), before + QPoint(8, 0));
 
-    answer.Dialog("DIALOG_2", [](DesktopDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+    answer.Dialog(kAboutTemplate, [](DesktopDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
     MenuItem("&Close")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWaitMs);
 }
@@ -293,7 +294,7 @@ class HeldWipe : public Desktop {
 
     HeldWipe() : Desktop(true) {
         WriteFile(path, std::string(kSize, 'x'));
-        answer.Dialog("DIALOG_1", [](DesktopDialog& d) { Give(d, Answer::Yes); });
+        answer.Dialog(kQuestionTemplate, [](DesktopDialog& d) { Give(d, Answer::Yes); });
         EXPECT_TRUE(Drop(UriList({path})));
         QTRY_VERIFY_WITH_TIMEOUT(answer.Done(), kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(app->Window().windowTitle(),
@@ -351,7 +352,7 @@ TEST_F(HeldWipe, ATerminationSignalStopsItWithoutAQuestion) {
 TEST_F(HeldWipe, ADropDuringTheWipeWaitsForIt) {
     WriteFile(dir / "next.doc", "next");
     std::string question;
-    answer.Dialog("DIALOG_1", [&](DesktopDialog& d) {
+    answer.Dialog(kQuestionTemplate, [&](DesktopDialog& d) {
         question = d.GetItemText(id_Name);
         Give(d, Answer::Yes);
     });

@@ -64,7 +64,7 @@ enum class Which { Question, About, Options };
 void Open(Which which, const std::string& name, InspectingShell& shell) {
     TempDir dir;
     PosixFileSystem files;
-    TWipeWnd window(AppName, shell, files);
+    TWipeWnd window(kAppName, shell, files);
     switch (which) {
         case Which::Question:
             WriteFile(dir / name, "secret");

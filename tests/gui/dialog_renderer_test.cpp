@@ -13,6 +13,7 @@
 
 #include "core/confirm_dialog.h"
 #include "core/option_dlg.h"
+#include "core/resources.h"
 #include "core/win_const.h"
 #include "gui/dialog_units.h"
 #include "gui/qt_shell.h"
@@ -34,9 +35,9 @@ int FocusedId(const DesktopDialog& dialog) {
 }
 
 TEST_F(Renderer, TabGoesYesNoAllFilesAndEnterMeansYes) {
-    TConfirmDialog dialog(shell, NoWindow, "DIALOG_1");
+    TConfirmDialog dialog(shell, kNoWindow, kQuestionTemplate);
     std::vector<int> focus;
-    answer.Dialog("DIALOG_1", [&](DesktopDialog& d) {
+    answer.Dialog(kQuestionTemplate, [&](DesktopDialog& d) {
         focus.push_back(FocusedId(d));
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
@@ -57,8 +58,8 @@ struct KeyCase {
 class ConfirmationKeys : public Renderer, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(ConfirmationKeys, EndTheDialogWithTheirResult) {
-    TConfirmDialog dialog(shell, NoWindow, "DIALOG_1");
-    answer.Dialog("DIALOG_1", GetParam().Act);
+    TConfirmDialog dialog(shell, kNoWindow, kQuestionTemplate);
+    answer.Dialog(kQuestionTemplate, GetParam().Act);
     EXPECT_EQ(shell.ExecDialog(dialog), GetParam().Result);
 }
 
@@ -88,15 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 TEST_F(Renderer, OnlyADialogWithASystemMenuHasACloseBoxWhichCancels) {
-    TConfirmDialog confirmation(shell, NoWindow, "DIALOG_1");
-    answer.Dialog("DIALOG_1", [](DesktopDialog& d) {
+    TConfirmDialog confirmation(shell, kNoWindow, kQuestionTemplate);
+    answer.Dialog(kQuestionTemplate, [](DesktopDialog& d) {
         EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
         EXPECT_EQ(d.windowTitle(), "Blanqor ");
         QTest::keyClick(&d, Qt::Key_Escape);
     });
     shell.ExecDialog(confirmation);
-    TDialog about(shell, NoWindow, "DIALOG_2");
-    answer.Dialog("DIALOG_2", [](DesktopDialog& d) {
+    TDialog about(shell, kNoWindow, kAboutTemplate);
+    answer.Dialog(kAboutTemplate, [](DesktopDialog& d) {
         EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
         d.close();
     });
@@ -135,8 +136,8 @@ TEST_F(Renderer, TheTemplateIsLaidOutInUnitsOfTheDesktopFont) {
     const QFont desktop = QApplication::font();
     QApplication::setFont(QFont("DejaVu Sans", 13));
     const DialogUnits units = DialogUnits::Of(QApplication::font());
-    TConfirmDialog dialog(shell, NoWindow, "DIALOG_1");
-    answer.Dialog("DIALOG_1", [&](DesktopDialog& d) {
+    TConfirmDialog dialog(shell, kNoWindow, kQuestionTemplate);
+    answer.Dialog(kQuestionTemplate, [&](DesktopDialog& d) {
         EXPECT_EQ(d.font().pointSize(), 13);
         EXPECT_EQ(d.size(), QSize(units.ToPixelsX(151), units.ToPixelsY(95)));
         const QPoint centre = units.ToPixels(56, 63, 31, 20).center();
@@ -154,7 +155,7 @@ TEST_F(Renderer, AnAddedControlBelowTheClientAreaGrowsItAndKeepsItsText) {
     const int below = 95 * 2 + 20;
     const QRect place = units.Rescale(QRect(10, below, 165, 15), DialogUnits{7, 16});
     const std::string longName(300, 'n');
-    TConfirmDialog dialog(shell, NoWindow, "DIALOG_1");
+    TConfirmDialog dialog(shell, kNoWindow, kQuestionTemplate);
     dialog.Add({.Id = 200,
                 .ClassName = "STATIC",
                 .Text = longName,
@@ -163,7 +164,7 @@ TEST_F(Renderer, AnAddedControlBelowTheClientAreaGrowsItAndKeepsItsText) {
                 .W = 165,
                 .H = 15,
                 .Style = WS_CHILD | WS_VISIBLE});
-    answer.Dialog("DIALOG_1", [&](DesktopDialog& d) {
+    answer.Dialog(kQuestionTemplate, [&](DesktopDialog& d) {
         EXPECT_GE(d.height(), place.bottom());
         EXPECT_EQ(d.width(), units.ToPixelsX(151));
         EXPECT_EQ(d.GetItemText(200), longName);
@@ -179,10 +180,10 @@ TEST_F(Renderer, AnAddedControlBelowTheClientAreaGrowsItAndKeepsItsText) {
 }
 
 TEST_F(Renderer, AnEditTakesOnlyValidInputAndKeepsTheFocusOnARefusedValue) {
-    TOptionDlg dialog(shell, NoWindow, "DIALOG_3");
+    TOptionDlg dialog(shell, kNoWindow, kOptionsTemplate);
     std::vector<TransferValue> record = {std::uint16_t{1}, std::uint16_t{0}, std::string("4")};
     dialog.TransferBuffer = &record;
-    answer.Dialog("DIALOG_3", [&](DesktopDialog& d) {
+    answer.Dialog(kOptionsTemplate, [&](DesktopDialog& d) {
         auto* edit = qobject_cast<QLineEdit*>(d.Control(id_CacheSize));
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->text(), "4");
@@ -216,7 +217,7 @@ class Boxes : public Renderer, public ::testing::WithParamInterface<BoxCase> {};
 TEST_P(Boxes, ShowTheirTextIconAndButtonsAndAnswer) {
     const BoxCase& c = GetParam();
     answer.Box(c.Shown, c.Press);
-    EXPECT_EQ(shell.MessageBox(NoWindow, c.Text, AppName, c.Style), c.Result);
+    EXPECT_EQ(shell.MessageBox(kNoWindow, c.Text, kAppName, c.Style), c.Result);
     ASSERT_EQ(answer.Boxes.size(), 1u);
     EXPECT_EQ(answer.Boxes[0].Caption, "Blanqor");
     EXPECT_EQ(answer.Boxes[0].Icon, c.Icon);
@@ -250,11 +251,11 @@ TEST_F(Renderer, EndAllAnswersTheWipeThreadsOpenAndLaterRequests) {
     std::atomic<bool> finished{false};
     answer.Box("Error encountered: continue?", [&](QMessageBox&) { shell.EndAll(); });
     std::thread wipe([&] {
-        first = shell.MessageBox(NoWindow, "Error encountered: continue?", AppName,
+        first = shell.MessageBox(kNoWindow, "Error encountered: continue?", kAppName,
                                  MB_YESNO | MB_ICONQUESTION);
-        later = shell.MessageBox(NoWindow, "Error encountered: continue?", AppName,
+        later = shell.MessageBox(kNoWindow, "Error encountered: continue?", kAppName,
                                  MB_YESNO | MB_ICONQUESTION);
-        TConfirmDialog confirmation(shell, NoWindow, "DIALOG_1");
+        TConfirmDialog confirmation(shell, kNoWindow, kQuestionTemplate);
         dialog = shell.ExecDialog(confirmation);
         finished = true;
     });

@@ -28,7 +28,7 @@ class TileWindow : public TWindow {
     std::string GetClassName() const override { return "BlanqorTileTest"; }
     void GetWindowClass(TWndClass& windowClass) const override {
         TWindow::GetWindowClass(windowClass);
-        windowClass.Icon = IconName;
+        windowClass.Icon = kIconName;
     }
 };
 

@@ -15,6 +15,7 @@
 
 #include "app/desktop_app.h"
 #include "core/option_dlg.h"
+#include "core/resources.h"
 #include "core/win_const.h"
 #include "gui_test.h"
 #include "modal_answerer.h"
@@ -94,7 +95,7 @@ class OptionsOnDesktop : public GuiTest {
 };
 
 TEST_F(OptionsOnDesktop, OpensWithTheCurrentValues) {
-    answer.Dialog("DIALOG_3", [](DesktopDialog& d) {
+    answer.Dialog(kOptionsTemplate, [](DesktopDialog& d) {
         EXPECT_TRUE(Check(d, id_SecureWipe)->isChecked());
         EXPECT_FALSE(Check(d, id_NoBeep)->isChecked());
         EXPECT_EQ(Check(d, id_SecureWipe)->text(), "&Secure Wipe");
@@ -122,7 +123,7 @@ TEST_P(RefusedOnDesktop, ShowsTheRangeBoxAndKeepsTheDialogWithNothingChanged) {
     bool openAfterBox = false;
     bool focusInEdit = false;
     bool bothChecked = false;
-    answer.Dialog("DIALOG_3", [&](DesktopDialog& d) {
+    answer.Dialog(kOptionsTemplate, [&](DesktopDialog& d) {
         CheckBoth(d);
         TypeSize(d, GetParam().Typed);
         answer.Box(kRangeBox, QMessageBox::Ok);
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedOnDesktop,
 
 TEST_F(OptionsOnDesktop, SixteenWithOkIsForThisRunOnly) {
     WriteFile(dir / "BLANQOR.OPT", kOldFile);
-    answer.Dialog("DIALOG_3", [](DesktopDialog& d) {
+    answer.Dialog(kOptionsTemplate, [](DesktopDialog& d) {
         TypeSize(d, "16");
         Press(d, IDOK);
     });
@@ -175,7 +176,7 @@ TEST_F(OptionsOnDesktop, SixteenWithOkIsForThisRunOnly) {
 }
 
 TEST_F(OptionsOnDesktop, SixteenWithBothBoxesAndSaveWritesTheFile) {
-    answer.Dialog("DIALOG_3", [](DesktopDialog& d) {
+    answer.Dialog(kOptionsTemplate, [](DesktopDialog& d) {
         CheckBoth(d);
         TypeSize(d, "16");
         Press(d, id_Save);
@@ -188,7 +189,7 @@ TEST_F(OptionsOnDesktop, SixteenWithBothBoxesAndSaveWritesTheFile) {
 }
 
 TEST_F(OptionsOnDesktop, EscapeChangesNothing) {
-    answer.Dialog("DIALOG_3", [](DesktopDialog& d) {
+    answer.Dialog(kOptionsTemplate, [](DesktopDialog& d) {
         Press(d, id_SecureWipe);
         Press(d, id_NoBeep);
         TypeSize(d, "16");
@@ -204,7 +205,7 @@ TEST_F(OptionsOnDesktop, EscapeChangesNothing) {
 // The disk is full for this process alone while the dialog is open.
 TEST_F(OptionsOnDesktop, AFailedSaveIsToldAndTheProgramGoesOn) {
     WriteFile(dir / "BLANQOR.OPT", kOldFile);
-    answer.Dialog("DIALOG_3", [](DesktopDialog& d) {
+    answer.Dialog(kOptionsTemplate, [](DesktopDialog& d) {
         TypeSize(d, "16");
         Later(d, [&d] { Press(d, id_Save); });
     });
@@ -229,7 +230,7 @@ TEST_F(OptionsOnDesktop, AFailedSaveIsToldAndTheProgramGoesOn) {
 
 TEST_F(OptionsOnDesktop, AWipeAfterOkUsesTheNewSettings) {
     QSignalSpy beeps(&app->Shell(), &QtShell::Beeped);
-    answer.Dialog("DIALOG_3", [](DesktopDialog& d) {
+    answer.Dialog(kOptionsTemplate, [](DesktopDialog& d) {
         Press(d, id_SecureWipe);
         Press(d, id_NoBeep);
         TypeSize(d, "2");
@@ -238,7 +239,7 @@ TEST_F(OptionsOnDesktop, AWipeAfterOkUsesTheNewSettings) {
     RunOptions();
     WriteFile(dir / "a", std::string(3000, 'A'));
     QSignalSpy idle(app.get(), &DesktopApp::Idle);
-    answer.Dialog("DIALOG_1", [](DesktopDialog& d) { Press(d, IDYES); });
+    answer.Dialog(kQuestionTemplate, [](DesktopDialog& d) { Press(d, IDYES); });
 
     app->Wipe({dir / "a"});
     QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);

@@ -121,7 +121,7 @@ class HeldDirectoryTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0700), 0);
         subIdentity = IdentityOf(dir / "sub");
-        ASSERT_EQ(files.OpenDirectory(CurrentDirectory, dir / "sub", subIdentity, sub), 0);
+        ASSERT_EQ(files.OpenDirectory(kCurrentDirectory, dir / "sub", subIdentity, sub), 0);
     }
     void TearDown() override { files.Close(sub); }
 
@@ -160,11 +160,11 @@ TEST_F(HeldDirectoryTest, ErasesInOneDirectoryShareItsPrivateDirectoryUntilTheEn
     EXPECT_EQ(ListDir(dir / "sub"), room);
 
     // Another directory: the first one's is removed, and the new one serves.
-    ASSERT_EQ(files.Erase({CurrentDirectory, "a", IdentityOf(dir / "a")}), 0);
+    ASSERT_EQ(files.Erase({kCurrentDirectory, "a", IdentityOf(dir / "a")}), 0);
     EXPECT_TRUE(ListDir(dir / "sub").empty());
     const std::vector<std::string> current = PrivateDirectories(dir.Path());
     ASSERT_EQ(current.size(), 1u);
-    ASSERT_EQ(files.Erase({CurrentDirectory, "b", IdentityOf(dir / "b")}), 0);
+    ASSERT_EQ(files.Erase({kCurrentDirectory, "b", IdentityOf(dir / "b")}), 0);
     EXPECT_EQ(PrivateDirectories(dir.Path()), current);
 
     files.EndErases();
@@ -236,7 +236,7 @@ TEST_F(HeldDirectoryTest, EveryCallStaysInTheHeldDirectoryWhenItsPathIsSwapped) 
     int again = -1;
     int handle = -1;
 
-    EXPECT_EQ(files.OpenDirectory(CurrentDirectory, dir / "sub", subIdentity, again), EACCES);
+    EXPECT_EQ(files.OpenDirectory(kCurrentDirectory, dir / "sub", subIdentity, again), EACCES);
     ASSERT_EQ(files.OpenForWrite(a, handle), 0);
     std::size_t written = 0;
     EXPECT_EQ(files.Write(handle, "AAAA", 4, written), 0);

@@ -72,7 +72,7 @@ void PrintDialog(const DialogCall& dialog) {
 
 struct Arguments {
     int Passes = 1;
-    unsigned long Cache = DefaultCacheSize;
+    unsigned long Cache = kDefaultCacheSize;
     std::string Dialogs;
     std::string Boxes;
     bool Options = false;
@@ -121,7 +121,7 @@ int Run(const Arguments& args) {
         return answer;
     };
     PosixFileSystem files;
-    TWipeWnd window(AppName, shell, files);
+    TWipeWnd window(kAppName, shell, files);
     window.SecureWipe = args.Passes == 3;
     window.CacheSize = static_cast<std::uint16_t>(args.Cache);
     if (args.Options) {

@@ -14,7 +14,7 @@
 namespace blanqor::test {
 
 struct BoxCall {
-    HWnd Owner = NoWindow;
+    HWnd Owner = kNoWindow;
     std::string Text;
     std::string Caption;
     unsigned Style = 0;
@@ -54,7 +54,7 @@ using DialogScript = std::function<void(ScriptedDialog&)>;
 
 struct DialogCall {
     std::string TemplateName;
-    HWnd Parent = NoWindow;
+    HWnd Parent = kNoWindow;
     std::vector<TControl> Added;
     std::optional<int> Result;
 };

@@ -15,7 +15,7 @@
 namespace blanqor::test {
 
 // The handle the desktop gives the main window in these tests: not
-// NoWindow, so that a box owned by the main window and one owned by no
+// kNoWindow, so that a box owned by the main window and one owned by no
 // window are told apart.
 inline constexpr HWnd kMainWindowHandle = 0x7E57;
 
