@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/row_name.h"
@@ -69,6 +70,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "cannot be started\n"}),
     RowName());
 
+// Whether the process has a handler of its own for SIGTERM: the kernel
+// lists the caught signals as a hexadecimal mask in /proc/PID/status.
+bool CatchesSigterm(qint64 pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1U;
+        }
+    }
+    return false;
+}
+
 // Without XDG_RUNTIME_DIR the program keeps its socket, and Qt its own
 // files, in /tmp/blanqor-UID. That directory is shared by every Blanqor of
 // the user, so the program runs under a user id of this test's own.
@@ -99,6 +112,9 @@ TEST(StartWithoutRuntimeDirectory, SaysNothingAndServesFromItsOwnDirectory) {
 
     QTRY_VERIFY_WITH_TIMEOUT(
         Exists(directory + "/blanqor.socket") || start.state() == QProcess::NotRunning, 30000);
+    // The socket is made before the program takes SIGTERM as its own.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        CatchesSigterm(start.processId()) || start.state() == QProcess::NotRunning, 30000);
     // processId() is 0 once it has ended, and kill(0) would hit this whole
     // process group.
     if (start.state() != QProcess::NotRunning) {
