@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "os/folder_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "os/path.h"
+
+namespace blanqor {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+
+// What one entry of a folder is, as the walk sees it.
+struct Found {
+    enum class What { File, Folder, Left, Gone };
+    What Is = What::Gone;
+    LeftKind Kind = LeftKind::Link;
+    FileIdentity Identity;
+    std::int64_t Size = 0;
+};
+
+struct MountOf {
+    std::uint64_t Device = 0;
+    std::uint64_t MountId = 0;
+    bool MountRoot = false;
+};
+
+std::uint64_t DeviceOf(const struct statx& sx) {
+    return makedev(sx.stx_dev_major, sx.stx_dev_minor);
+}
+
+MountOf MountFrom(const struct statx& sx) {
+    return {DeviceOf(sx), (sx.stx_mask & STATX_MNT_ID) != 0 ? sx.stx_mnt_id : 0,
+            (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0};
+}
+
+// statx(2) of `name` in `dirFd` without following a link or triggering an
+// automount. Result: 0 or errno.
+int StatAt(int dirFd, const char* name, int flags, struct statx& sx) {
+    constexpr unsigned kMask = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MNT_ID;
+    return ::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kMask, &sx) == 0
+               ? 0
+               : errno;
+}
+
+// Whether the entry lies on another mount than the walk's folder: another
+// device, another mount of the same device (a bind mount), or the root of a
+// mount of its own (a file bound over another).
+bool OnOtherMount(const struct statx& sx, std::uint64_t device, std::uint64_t mountId) {
+    const MountOf mount = MountFrom(sx);
+    if (mount.Device != device || mount.MountRoot) return true;
+    return mount.MountId != 0 && mountId != 0 && mount.MountId != mountId;
+}
+
+Found Classify(int dirFd, const char* name, std::uint64_t device, std::uint64_t mountId) {
+    struct statx sx {};
+    Found found;
+    const int err = StatAt(dirFd, name, 0, sx);
+    if (err == ENOENT) return found;
+    found.Is = Found::What::Left;
+    if (err != 0) {
+        found.Kind = LeftKind::Unreadable;
+        return found;
+    }
+    found.Identity = {DeviceOf(sx), sx.stx_ino};
+    found.Size = static_cast<std::int64_t>(sx.stx_size);
+    const mode_t mode = sx.stx_mode;
+    if (S_ISLNK(mode)) {
+        found.Kind = LeftKind::Link;
+    } else if (!S_ISREG(mode) && !S_ISDIR(mode)) {
+        found.Kind = LeftKind::Special;
+    } else if (OnOtherMount(sx, device, mountId)) {
+        found.Kind = LeftKind::OtherFilesystem;
+    } else {
+        found.Is = S_ISREG(mode) ? Found::What::File : Found::What::Folder;
+    }
+    return found;
+}
+
+bool IsDotOrDotDot(const char* name) {
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// A directory stream of its own on the folder open on `fd`, leaving `fd` and
+// its position as they are; nullptr with errno set on failure.
+DIR* OpenStream(int fd) {
+    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0) return nullptr;
+    DIR* stream = ::fdopendir(own);
+    if (stream == nullptr) {
+        const int err = errno;
+        ::close(own);
+        errno = err;
+    }
+    return stream;
+}
+
+// Opens the folder `name` in `dirFd` while it is the folder `expected`.
+// Result: the descriptor, or -1 with errno set.
+int OpenFolderAt(int dirFd, const std::string& name, const FileIdentity& expected) {
+    const int fd = ::openat(dirFd, name.c_str(), kFolderFlags);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 ||
+        FileIdentity{static_cast<std::uint64_t>(st.st_dev), st.st_ino} != expected) {
+        ::close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
+}
+
+// Reads the names of the folder open on `fd` into `names` and `order`,
+// sorted. Result: 0 or errno.
+int ListNames(int fd, std::string& names, std::vector<std::uint32_t>& order) {
+    DIR* stream = OpenStream(fd);
+    if (stream == nullptr) return errno;
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (entry == nullptr) {
+            err = errno;
+            break;
+        }
+        if (IsDotOrDotDot(entry->d_name)) continue;
+        order.push_back(static_cast<std::uint32_t>(names.size()));
+        names.append(entry->d_name);
+        names.push_back('\0');
+    }
+    ::closedir(stream);
+    const char* base = names.data();
+    std::sort(order.begin(), order.end(), [base](std::uint32_t a, std::uint32_t b) {
+        return std::strcmp(base + a, base + b) < 0;
+    });
+    return err;
+}
+
+// Removes the empty folder `name` from `parentFd` while it is `expected`,
+// and makes the removal durable. Result: 0, ENOTEMPTY, ESTALE or errno.
+int RemoveFolderAt(int parentFd, const std::string& name, const FileIdentity& expected) {
+    struct stat st {};
+    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (FileIdentity{static_cast<std::uint64_t>(st.st_dev), st.st_ino} != expected) {
+        return ESTALE;
+    }
+    if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0) {
+        return errno == EEXIST ? ENOTEMPTY : errno;
+    }
+    // A parent held by O_PATH (one that may be searched but not read) cannot
+    // be synced; the removal then reaches the disk with the next journal
+    // commit.
+    ::fsync(parentFd);
+    return 0;
+}
+
+}  // namespace
+
+std::uint64_t LeftCounts::Total() const {
+    std::uint64_t total = 0;
+    for (std::uint64_t n : ByKind) total += n;
+    return total;
+}
+
+FolderWalk::~FolderWalk() {
+    for (Level& level : m_levels) {
+        if (level.Fd != m_root.Fd) ::close(level.Fd);
+    }
+    if (m_root.Fd >= 0) ::close(m_root.Fd);
+    if (m_parentFd >= 0) ::close(m_parentFd);
+}
+
+int FolderWalk::Open(const std::string& path, const FileIdentity* expected) {
+    if (m_opened) return EBUSY;
+    m_opened = true;
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::string name = BaseName(folder);
+    if (name.empty() || name == "." || name == "..") return EINVAL;
+    const std::string parent = DirectoryOf(folder);
+    m_parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_parentFd < 0 && errno == EACCES) {
+        m_parentFd = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (m_parentFd < 0) return errno;
+    const int fd = ::openat(m_parentFd, name.c_str(), kFolderFlags);
+    if (fd < 0) return errno == ELOOP ? ENOTDIR : errno;
+    struct statx sx {};
+    if (int err = StatAt(fd, "", AT_EMPTY_PATH, sx)) {
+        ::close(fd);
+        return err;
+    }
+    const MountOf mount = MountFrom(sx);
+    const FileIdentity identity{mount.Device, sx.stx_ino};
+    if (expected != nullptr && *expected != identity) {
+        ::close(fd);
+        return ESTALE;
+    }
+    m_mount = {mount.Device, mount.MountId};
+    m_root.Fd = fd;
+    m_root.Identity = identity;
+    m_root.Name = name;
+    m_root.Path = folder;
+    return 0;
+}
+
+int FolderWalk::Count(FolderCount& count) const {
+    count = {};
+    if (m_root.Fd < 0) return EBADF;
+    std::vector<DIR*> stack;
+    if (DIR* root = OpenStream(m_root.Fd)) {
+        stack.push_back(root);
+    } else {
+        return errno;
+    }
+    while (!stack.empty()) {
+        DIR* stream = stack.back();
+        const dirent* entry = ::readdir(stream);
+        if (entry == nullptr) {
+            ::closedir(stream);
+            stack.pop_back();
+            continue;
+        }
+        if (IsDotOrDotDot(entry->d_name)) continue;
+        // The type the directory gives spares the lookup for what is never
+        // wiped; files need their length and folders their mount anyway.
+        if (entry->d_type == DT_LNK) {
+            ++count.Left[LeftKind::Link];
+            continue;
+        }
+        if (entry->d_type == DT_FIFO || entry->d_type == DT_SOCK || entry->d_type == DT_CHR ||
+            entry->d_type == DT_BLK) {
+            ++count.Left[LeftKind::Special];
+            continue;
+        }
+        const int dirFd = ::dirfd(stream);
+        const Found found = Classify(dirFd, entry->d_name, m_mount.Device, m_mount.MountId);
+        switch (found.Is) {
+            case Found::What::Gone:
+                break;
+            case Found::What::Left:
+                ++count.Left[found.Kind];
+                break;
+            case Found::What::File:
+                ++count.Files;
+                count.Bytes += static_cast<std::uint64_t>(found.Size);
+                break;
+            case Found::What::Folder: {
+                const int fd = OpenFolderAt(dirFd, entry->d_name, found.Identity);
+                DIR* below = fd >= 0 ? ::fdopendir(fd) : nullptr;
+                if (below != nullptr) {
+                    stack.push_back(below);
+                } else {
+                    if (fd >= 0) ::close(fd);
+                    ++count.Left[LeftKind::Unreadable];
+                }
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
+bool FolderWalk::Enter(Level& level, int dirFd, const std::string& name,
+                       const FileIdentity& identity) {
+    level.Fd = OpenFolderAt(dirFd, name, identity);
+    if (level.Fd < 0) return false;
+    if (ListNames(level.Fd, level.Names, level.Order) != 0) {
+        ::close(level.Fd);
+        level.Fd = -1;
+        return false;
+    }
+    return true;
+}
+
+bool FolderWalk::Next(WalkEntry& entry) {
+    if (m_root.Fd < 0) return false;
+    if (m_levels.empty()) {
+        // The folder itself is listed only now, after the question about it,
+        // so that the list is as fresh as it can be.
+        Level root = m_root;
+        if (ListNames(root.Fd, root.Names, root.Order) != 0) root.Order.clear();
+        m_levels.push_back(std::move(root));
+    }
+    for (;;) {
+        Level& top = m_levels.back();
+        if (top.Next == top.Order.size()) {
+            Leave(entry);
+            return true;
+        }
+        const char* name = top.Names.data() + top.Order[top.Next++];
+        const Found found = Classify(top.Fd, name, m_mount.Device, m_mount.MountId);
+        if (found.Is == Found::What::Gone) continue;
+        entry = {};
+        entry.DirFd = top.Fd;
+        entry.Name = name;
+        entry.Path = top.Path + "/" + entry.Name;
+        entry.Identity = found.Identity;
+        entry.Size = found.Size;
+        entry.Kind = found.Kind;
+        if (found.Is == Found::What::Folder) {
+            Level below;
+            below.Name = entry.Name;
+            below.Path = entry.Path;
+            below.Identity = found.Identity;
+            if (Enter(below, top.Fd, below.Name, found.Identity)) {
+                m_levels.push_back(std::move(below));
+                continue;
+            }
+            entry.Step = WalkEntry::Type::Left;
+            entry.Kind = LeftKind::Unreadable;
+            return true;
+        }
+        entry.Step = found.Is == Found::What::File ? WalkEntry::Type::File : WalkEntry::Type::Left;
+        return true;
+    }
+}
+
+void FolderWalk::Leave(WalkEntry& entry) {
+    Level done = std::move(m_levels.back());
+    m_levels.pop_back();
+    ::close(done.Fd);
+    if (done.Fd == m_root.Fd) m_root.Fd = -1;
+    const int parentFd = m_levels.empty() ? m_parentFd : m_levels.back().Fd;
+    entry = {};
+    entry.Step = WalkEntry::Type::FolderDone;
+    entry.DirFd = parentFd;
+    entry.Name = done.Name;
+    entry.Path = done.Path;
+    entry.Identity = done.Identity;
+    entry.RemoveError = RemoveFolderAt(parentFd, done.Name, done.Identity);
+}
+
+}  // namespace blanqor

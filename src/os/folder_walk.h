@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "os/file_system.h"
+
+namespace blanqor {
+
+// Why a walk leaves an entry where it is.
+enum class LeftKind {
+    Link,             // a symbolic link: never followed, never removed
+    Special,          // a FIFO, socket or device
+    OtherFilesystem,  // a mount point (or a file bound over one): never crossed
+    Unreadable,       // a folder that could not be opened or listed
+};
+inline constexpr std::size_t LeftKindCount = 4;
+
+// How many entries a walk leaves, by kind.
+struct LeftCounts {
+    std::array<std::uint64_t, LeftKindCount> ByKind{};
+
+    std::uint64_t& operator[](LeftKind kind) { return ByKind[static_cast<std::size_t>(kind)]; }
+    std::uint64_t operator[](LeftKind kind) const { return ByKind[static_cast<std::size_t>(kind)]; }
+    std::uint64_t Total() const;
+};
+
+// What a folder holds, as a first pass over it finds it.
+struct FolderCount {
+    std::uint64_t Files = 0;  // regular files the walk will hand over
+    std::uint64_t Bytes = 0;  // their lengths added up
+    LeftCounts Left;
+};
+
+// One step of a walk.
+struct WalkEntry {
+    enum class Type {
+        File,        // a regular file to wipe: DirFd, Name, Identity, Size
+        Left,        // an entry left in place: Kind, and Name in DirFd
+        FolderDone,  // a folder whose entries have all been handed over: Removed
+    };
+    Type Step = Type::File;
+    // The held directory the entry is in, open until the next call of Next;
+    // open files by Name in it with openat, never by Path.
+    int DirFd = -1;
+    std::string Name;
+    // The path it was reached by, from the folder's own path, for messages.
+    std::string Path;
+    FileIdentity Identity;
+    std::int64_t Size = 0;
+    LeftKind Kind = LeftKind::Link;
+    // For FolderDone: 0 when the folder was removed, ENOTEMPTY when it still
+    // holds something, ESTALE when its name no longer leads to it, or the
+    // errno of rmdir.
+    int RemoveError = 0;
+};
+
+// A walk of the tree under one folder, depth first and in byte order of the
+// names in each folder, handing over its regular files one at a time and
+// removing each folder it has emptied.
+//
+// It never follows a symbolic link and never enters another filesystem, and
+// every step works in a directory it holds open from the moment it checked
+// it: a folder renamed or swapped for a link once the walk is inside cannot
+// send it anywhere else. The walk is lazy: it holds the names of the folders
+// it is in (to hand them over in order while their entries are renamed and
+// erased), never the tree's.
+class FolderWalk {
+  public:
+    FolderWalk() = default;
+    FolderWalk(const FolderWalk&) = delete;
+    FolderWalk& operator=(const FolderWalk&) = delete;
+    ~FolderWalk();
+
+    // Opens the folder `path` (its last component never followed if it is a
+    // link), and the folder holding it, through which it is removed at the
+    // end. Result: 0, ENOTDIR for anything but a folder (a link to one
+    // included), ESTALE when `expected` is given and the folder is another
+    // one, or the errno of open(2). Once only.
+    int Open(const std::string& path, const FileIdentity* expected = nullptr);
+
+    // The first pass: counts what the walk will find, from the folder as
+    // opened, streaming (no names are kept). Result: 0 or the errno of
+    // reading the folder itself; folders below that cannot be read are
+    // counted as left.
+    int Count(FolderCount& count) const;
+
+    // The next step, or false at the end of the walk. After the step for the
+    // folder itself (the last one) the walk holds nothing.
+    bool Next(WalkEntry& entry);
+
+    // The folder as opened.
+    const FileIdentity& Identity() const { return m_root.Identity; }
+
+  private:
+    struct Level {
+        int Fd = -1;  // O_RDONLY | O_DIRECTORY, held while the walk is inside
+        FileIdentity Identity;
+        std::string Name;  // in the level above (or in m_parentFd)
+        std::string Path;
+        std::string Names;                 // its entries, each ending in '\0'
+        std::vector<std::uint32_t> Order;  // offsets into Names, sorted
+        std::size_t Next = 0;
+    };
+    struct Mount {
+        std::uint64_t Device = 0;
+        std::uint64_t MountId = 0;  // 0 where the kernel does not tell it
+    };
+
+    bool Enter(Level& level, int dirFd, const std::string& name, const FileIdentity& identity);
+    void Leave(WalkEntry& entry);
+
+    int m_parentFd = -1;
+    Mount m_mount;
+    Level m_root;
+    std::vector<Level> m_levels;
+    bool m_opened = false;
+};
+
+}  // namespace blanqor
