@@ -9,7 +9,8 @@ constexpr unsigned cm_SetOptions = 2;
 
 // Controls and dialog results of the program's own.
 constexpr int id_Name = 100;
-constexpr int id_Caution = 101;  // what may keep the old content, under the question
+constexpr int id_Caution = 101;   // what may keep the old content, under the question
+constexpr int id_Contents = 110;  // what a folder holds, under the question
 constexpr int id_YesAll = 500;
 constexpr int id_Save = 501;
 

@@ -67,19 +67,20 @@ class HeldDirectory {
     FileSystem& m_files;
 };
 
-// Adds, below the question and the buttons and across the dialog, why the
-// overwrite may not destroy the old content of the file open on `fd`; the
-// dialog stays as it was when nothing does. Each line is given room to wrap
-// once in the dialog's font.
-void AddCaution(TDialog& dialog, int fd) {
-    const std::vector<std::string> lines = CautionLines(ClassifyStorage(fd));
-    if (lines.empty()) return;
+constexpr int kLineRoom = 36;
+
+// Adds `lines` below the question and the buttons (and below the `top`
+// pixels added there before) and across the dialog. Each line is given room
+// to wrap once in the dialog's font. Result: the room taken.
+int AddBelow(TDialog& dialog, int id, const std::vector<std::string>& lines, int top) {
+    if (lines.empty()) return 0;
     std::string text;
     for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-    TControl caution =
-        CenteredText(id_Caution, text, 12, 0, 0, 36 * static_cast<int>(lines.size()));
-    caution.BelowTemplate = true;
-    dialog.Add(std::move(caution));
+    const int height = kLineRoom * static_cast<int>(lines.size());
+    TControl control = CenteredText(id, text, 12, top, 0, height);
+    control.BelowTemplate = true;
+    dialog.Add(std::move(control));
+    return height;
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ void TWipeWnd::WipeDrop(HDrop drop) {
         const DroppedFile& file = DragQueryFile(drop, index);
         if (!seen.First(file)) continue;
         Wiping = true;
-        WipeFile(file);
+        if (!WipeFolder(file)) WipeFile(file);
         Wiping = false;
         m_unsynced.SyncIfDue(NameSyncDelay);
     }
@@ -118,9 +119,13 @@ void TWipeWnd::WipeFile(const DroppedFile& file) {
                         {DisplayName(file.Path), err});
         return;
     }
-    const FileInDirectory target{directory.Handle, BaseName(file.Path), file.File};
-    FileToWipe =
-        std::make_unique<TBufStr2>(m_shell, m_files, target, stOpenWrite, CacheSize, file.Path);
+    WipeFileIn({directory.Handle, BaseName(file.Path), file.File}, file.Path);
+}
+
+// Everything from the open on works in `target.Directory` and only on the
+// file `target.Identity`; `path` is the whole path the user knows it by.
+void TWipeWnd::WipeFileIn(const FileInDirectory& target, const std::string& path) {
+    FileToWipe = std::make_unique<TBufStr2>(m_shell, m_files, target, stOpenWrite, CacheSize, path);
     const std::int64_t fileSize = FileToWipe->GetSize();
     if (FileToWipe->Status != stOk) {
         DisposeAll();
@@ -135,7 +140,7 @@ void TWipeWnd::WipeFile(const DroppedFile& file) {
     FileLayout before{fileSize, false, {}};
     if (m_files.Layout(FileToWipe->Handle, fileSize, before) != 0) before = {fileSize, false, {}};
     const std::string name = DisplayName(target.Name);
-    if (Confirmation && !Confirm(name, DisplayName(file.Path))) {
+    if (Confirmation && !Confirm(name, DisplayName(path), ClassifyStorage(FileToWipe->Handle))) {
         DisposeAll();
         return;
     }
@@ -162,13 +167,20 @@ void TWipeWnd::WipeFile(const DroppedFile& file) {
     }
 }
 
-bool TWipeWnd::Confirm(const std::string& name, const std::string& path) {
+// The question for a file or folder whose storage is `storage`, with
+// `contents` (what a folder holds) and then why the overwrite may not destroy
+// the old content there, both under the question; the dialog stays as it was
+// when neither has anything to say. `path` is the whole path shown with the
+// question.
+bool TWipeWnd::Confirm(const std::string& name, const std::string& path,
+                       const StorageFindings& storage, const std::vector<std::string>& contents) {
     if (!Mute) m_shell.MessageBeep(MB_ICONQUESTION);
     TConfirmDialog dialog(m_shell, HWindow, kQuestionTemplate);
     TControl question = CenteredText(id_Name, name + " ?", 75, 75, 165, 15);
     question.Description = path;
     dialog.Add(std::move(question));
-    AddCaution(dialog, FileToWipe->Handle);
+    const int top = AddBelow(dialog, id_Contents, contents, 0);
+    AddBelow(dialog, id_Caution, CautionLines(storage), top);
     switch (m_shell.ExecDialog(dialog)) {
         case id_YesAll:
             Confirmation = false;
@@ -264,7 +276,8 @@ bool TWipeWnd::AskContinue() {
 void TWipeWnd::Report(const Pass& pass, std::int64_t done) {
     m_lastReport = std::chrono::steady_clock::now();
     if (OnProgress)
-        OnProgress({pass.Name, pass.Number, pass.Count, done, PassLength(pass.FileSize)});
+        OnProgress({pass.Name, pass.Number, pass.Count, done, PassLength(pass.FileSize),
+                    m_folder.Name, m_folder.File, m_folder.Files});
 }
 
 // Whether another program changed the file since `before` so that its old

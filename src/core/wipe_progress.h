@@ -13,6 +13,11 @@ struct WipeProgress {
     int Passes = 0;
     std::int64_t Done = 0;   // bytes of this pass written
     std::int64_t Total = 0;  // bytes this pass writes
+    // Within a dropped folder: its name as shown, and which of its files
+    // this is (1-based) of how many; empty and 0 otherwise.
+    std::string Folder;
+    std::uint64_t FolderFile = 0;
+    std::uint64_t FolderFiles = 0;
 };
 
 }  // namespace blanqor

@@ -7,8 +7,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/directory_syncs.h"
+#include "core/folder_texts.h"
+#include "core/storage_caution.h"
 #include "core/wipe_progress.h"
 #include "core/wstreams.h"
 #include "desktop_api/drop.h"
@@ -46,6 +49,11 @@ class TWipeWnd : public TWindow {
     // Files was answered in this drop, and finishes the drop.
     void WipeDrop(HDrop drop);
     void WipeFile(const DroppedFile& file);
+    // Wipes the files below the dropped folder `file`, as if each had been
+    // dropped in its place, after a question about the whole folder, and
+    // removes the folders that are then empty. Result: false, with nothing
+    // done, when `file` is no folder (then it is wiped as a file).
+    bool WipeFolder(const DroppedFile& file);
     void DisposeAll();
     void About();
     void SetOptions();
@@ -96,8 +104,18 @@ class TWipeWnd : public TWindow {
         int Count = 0;
     };
 
+    // Where the walk of a dropped folder stands, for the progress.
+    struct FolderProgress {
+        std::string Name;  // as shown to the user
+        std::uint64_t File = 0;
+        std::uint64_t Files = 0;
+    };
+
+    void WipeFileIn(const FileInDirectory& target, const std::string& path);
     // `name` as the question shows it, `path` the whole path shown with it.
-    bool Confirm(const std::string& name, const std::string& path);
+    bool Confirm(const std::string& name, const std::string& path, const StorageFindings& storage,
+                 const std::vector<std::string>& contents = {});
+    void FolderLeft(const std::string& name, const FolderLeftovers& left);
     bool OverwritePass(unsigned char pattern, const Pass& pass);
     bool RetryWrite(std::int64_t& Pos);
     bool GiveUpPass(const Pass& pass);
@@ -112,6 +130,7 @@ class TWipeWnd : public TWindow {
     DirectorySyncs m_unsynced{m_files};
     std::atomic<bool> m_aborted{false};
     std::chrono::steady_clock::time_point m_lastReport;
+    FolderProgress m_folder;  // Name empty outside a folder
 };
 
 }  // namespace blanqor

@@ -6,7 +6,9 @@ namespace blanqor {
 TDropFiles TakeDrop(FileSystem& files, const std::vector<std::string>& paths) {
     TDropFiles drop;
     drop.Files.reserve(paths.size());
-    for (const std::string& path : paths) {
+    for (std::string path : paths) {
+        // "folder/", as a shell completes it, names the folder itself.
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
         DroppedFile file{path, {}, {}, 0};
         file.Error = files.Identify(path, file.Directory, file.File);
         drop.Files.push_back(std::move(file));

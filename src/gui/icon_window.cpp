@@ -180,8 +180,16 @@ void IconWindow::EndMove(bool keep) {
 
 void IconWindow::ShowProgress(const WipeProgress& progress) {
     m_progress = progress;
+    QString file = QString::fromStdString(progress.FileName);
+    if (!progress.Folder.empty()) {
+        file = QStringLiteral("%1, file %2 of %3: %4")
+                   .arg(QString::fromStdString(progress.Folder))
+                   .arg(progress.FolderFile)
+                   .arg(progress.FolderFiles)
+                   .arg(file);
+    }
     ShowStatus(QStringLiteral("%1: %2, pass %3 of %4, %5% of the file")
-                   .arg(m_caption, QString::fromStdString(progress.FileName))
+                   .arg(m_caption, file)
                    .arg(progress.Pass)
                    .arg(progress.Passes)
                    .arg(Percent(progress)));

@@ -156,10 +156,14 @@ int RemoveFolderAt(int parentFd, const std::string& name, const FileIdentity& ex
     if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0) {
         return errno == EEXIST ? ENOTEMPTY : errno;
     }
-    // A parent held by O_PATH (one that may be searched but not read) cannot
-    // be synced; the removal then reaches the disk with the next journal
-    // commit.
-    ::fsync(parentFd);
+    // The parent may be held only to find it; syncing takes a descriptor that
+    // may read it. Where the user may not, the removal reaches the disk with
+    // the next journal commit.
+    const int readable = ::openat(parentFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable >= 0) {
+        ::fsync(readable);
+        ::close(readable);
+    }
     return 0;
 }
 
@@ -180,18 +184,27 @@ FolderWalk::~FolderWalk() {
 }
 
 int FolderWalk::Open(const std::string& path, const FileIdentity* expected) {
-    if (m_opened) return EBUSY;
-    m_opened = true;
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    const std::string name = BaseName(folder);
-    if (name.empty() || name == "." || name == "..") return EINVAL;
-    const std::string parent = DirectoryOf(folder);
-    m_parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_parentFd < 0 && errno == EACCES) {
-        m_parentFd = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int parentFd = ::open(DirectoryOf(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) return errno;
+    const int err = Open(parentFd, BaseName(folder), folder, expected);
+    ::close(parentFd);
+    return err;
+}
+
+int FolderWalk::Open(int parentFd, const std::string& name, const std::string& path,
+                     const FileIdentity* expected) {
+    if (m_opened) return EBUSY;
+    m_opened = true;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        return EINVAL;
     }
+    m_parentFd = ::fcntl(parentFd, F_DUPFD_CLOEXEC, 0);
     if (m_parentFd < 0) return errno;
+    struct stat st {};
+    if (::fstatat(m_parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
     const int fd = ::openat(m_parentFd, name.c_str(), kFolderFlags);
     if (fd < 0) return errno == ELOOP ? ENOTDIR : errno;
     struct statx sx {};
@@ -209,7 +222,7 @@ int FolderWalk::Open(const std::string& path, const FileIdentity* expected) {
     m_root.Fd = fd;
     m_root.Identity = identity;
     m_root.Name = name;
-    m_root.Path = folder;
+    m_root.Path = path;
     return 0;
 }
 
@@ -268,6 +281,12 @@ int FolderWalk::Count(FolderCount& count) const {
         }
     }
     return 0;
+}
+
+bool FolderWalk::StillHolds(const WalkEntry& entry) {
+    struct stat st {};
+    return ::fstatat(entry.DirFd, entry.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           FileIdentity{static_cast<std::uint64_t>(st.st_dev), st.st_ino} == entry.Identity;
 }
 
 bool FolderWalk::Enter(Level& level, int dirFd, const std::string& name,

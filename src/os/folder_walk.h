@@ -82,6 +82,11 @@ class FolderWalk {
     // included), ESTALE when `expected` is given and the folder is another
     // one, or the errno of open(2). Once only.
     int Open(const std::string& path, const FileIdentity* expected = nullptr);
+    // The same for the folder `name` in the directory held on `parentFd`
+    // (which the walk duplicates, so the caller keeps its own); `path` is how
+    // the user knows the folder.
+    int Open(int parentFd, const std::string& name, const std::string& path,
+             const FileIdentity* expected);
 
     // The first pass: counts what the walk will find, from the folder as
     // opened, streaming (no names are kept). Result: 0 or the errno of
@@ -93,8 +98,13 @@ class FolderWalk {
     // folder itself (the last one) the walk holds nothing.
     bool Next(WalkEntry& entry);
 
-    // The folder as opened.
+    // The folder as opened, and its descriptor while the walk holds it.
     const FileIdentity& Identity() const { return m_root.Identity; }
+    int Handle() const { return m_root.Fd; }
+
+    // Whether the name of the file handed over in `entry` (during the same
+    // step) still leads to that file.
+    static bool StillHolds(const WalkEntry& entry);
 
   private:
     struct Level {

@@ -188,6 +188,7 @@ TEST_P(FailingFile, ShowsTheStreamsBoxWithItsExactTextTheFileAndTheReason) {
         GTEST_SKIP() << "the C library tells its reasons in another language";
     }
     std::filesystem::create_directory(dir / "folder");
+    std::filesystem::create_directory_symlink("folder", dir / "link");
     answer.Box(GetParam().Box, QMessageBox::Ok);
     QSignalSpy idle(app.get(), &DesktopApp::Idle);
     QSignalSpy beeps(&app->Shell(), &QtShell::Beeped);
@@ -203,15 +204,15 @@ TEST_P(FailingFile, ShowsTheStreamsBoxWithItsExactTextTheFileAndTheReason) {
     EXPECT_FALSE(answer.Boxes[0].HasOwner);
     ASSERT_EQ(beeps.count(), 1);
     EXPECT_EQ(beeps.at(0).at(0).toUInt(), MB_ICONHAND);
-    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"folder"});
+    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"folder", "link"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Desktop, FailingFile,
     ::testing::Values(FailureCase{"Missing", "missing", "Cannot initialize stream\nDos error n.2",
                                   "No such file or directory"},
-                      FailureCase{"Directory", "folder", "Cannot initialize stream\nDos error n.5",
-                                  "Is a directory"}),
+                      FailureCase{"LinkToAFolder", "link",
+                                  "Cannot initialize stream\nDos error n.5", "Permission denied"}),
     RowName());
 
 TEST_F(Desktop, CloseWhileIdleShowsTheAboutBoxAndThenEnds) {

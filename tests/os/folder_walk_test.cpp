@@ -17,6 +17,8 @@
 #include <functional>
 #include <sstream>
 
+#include "support/child_process.h"
+#include "support/row_name.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {
@@ -185,10 +187,6 @@ struct RefusedFolder {
     int Errno;
 };
 
-void PrintTo(const RefusedFolder& c, std::ostream* os) {
-    *os << c.Name;
-}
-
 class RefusedFolderOpen : public ::testing::TestWithParam<RefusedFolder> {};
 
 TEST_P(RefusedFolderOpen, OpensNothingElse) {
@@ -215,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedFolder{"RegularFile",
                       [](const std::string& tree, const std::string&) { WriteFile(tree, "x"); },
                       ENOTDIR}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 TEST_F(FolderWalkTest, RefusesAFolderThatIsNotTheOneExpected) {
     FolderWalk first;

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A folder dropped on the real window: the real question for the folder, the
+// tile while its files are wiped, the real box for what was left.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+#include <memory>
+
+#include "app/desktop_app.h"
+#include "core/win_const.h"
+#include "gated_file_system.h"
+#include "modal_answerer.h"
+#include "support/temp_dir.h"
+
+namespace blanqor::test {
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+class FolderDrop : public ::testing::Test {
+  protected:
+    FolderDrop() {
+        app = std::make_unique<DesktopApp>(files);
+        app->Start();
+    }
+    ~FolderDrop() override {
+        files.Open();
+        app.reset();
+        EXPECT_TRUE(answer.Done()) << "a box or dialog the test expected did not appear";
+        EXPECT_EQ(VisibleWindows(), std::vector<std::string>{});
+    }
+
+    // Drops `path` on the icon as a file manager does.
+    void Drop(const std::string& path) {
+        QMimeData data;
+        data.setData(
+            "text/uri-list",
+            "file://" + QUrl::toPercentEncoding(QByteArray::fromStdString(path), "/") + "\r\n");
+        QWindow* window = app->Window().windowHandle();
+        const QPoint at = app->Window().rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        ASSERT_TRUE(drop.isAccepted());
+    }
+
+    TempDir dir;
+    GatedFileSystem files;
+    ModalAnswerer answer;
+    std::unique_ptr<DesktopApp> app;
+};
+
+TEST_F(FolderDrop, AsksForTheFolderShowsItOnTheTileAndTellsWhatWasLeft) {
+    const std::size_t size = 3 * 1024 * 1024;
+    ASSERT_EQ(::mkdir((dir / "tree").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "tree/sub").c_str(), 0755), 0);
+    WriteFile(dir / "tree/a.doc", std::string(size, 'a'));
+    WriteFile(dir / "tree/sub/b.doc", "b");
+    ASSERT_EQ(::symlink("../a.doc", (dir / "tree/sub/link").c_str()), 0);
+    ASSERT_EQ(::link((dir / "tree/a.doc").c_str(), (dir / "kept-a").c_str()), 0);
+    ASSERT_EQ(::link((dir / "tree/sub/b.doc").c_str(), (dir / "kept-b").c_str()), 0);
+    std::string question;
+    std::string contents;
+    bool contentsInside = false;
+    answer.Dialog("DIALOG_1", [&](DesktopDialog& d) {
+        question = d.GetItemText(id_Name);
+        contents = d.GetItemText(id_Contents);
+        const QWidget* line = d.Control(id_Contents);
+        contentsInside = line != nullptr && d.rect().contains(line->geometry()) &&
+                         !line->geometry().intersects(d.Control(IDYES)->geometry());
+        QTest::mouseClick(d.Control(id_YesAll), Qt::LeftButton);
+    });
+    answer.Box(
+        "3 entries of tree were left:\n"
+        "1 link: links are never followed\n"
+        "2 folders: still holding some of these",
+        QMessageBox::Ok);
+    QSignalSpy idle(app.get(), &DesktopApp::Idle);
+
+    Drop(dir / "tree");
+
+    QTRY_COMPARE_WITH_TIMEOUT(app->Window().windowTitle(),
+                              "Blanqor: tree, file 1 of 2: a.doc, pass 1 of 3, 0% of the file", kWaitMs);
+    EXPECT_EQ(question, "tree ?");
+    EXPECT_EQ(contents, "The folder holds 2 files, 3.1 MB.\n1 entry will be left: 1 link.");
+    EXPECT_TRUE(contentsInside);
+    files.Open();
+    QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
+
+    ASSERT_EQ(answer.Boxes.size(), 1u);
+    EXPECT_EQ(answer.Boxes[0].Caption, "Blanqor");
+    EXPECT_EQ(answer.Boxes[0].Icon, QMessageBox::Information);
+    EXPECT_TRUE(answer.Boxes[0].HasOwner);
+    EXPECT_EQ(ReadFile(dir / "kept-a"), std::string(size + 1024, '\xF6'));
+    EXPECT_EQ(ReadFile(dir / "kept-b"), std::string(1024, '\xF6'));
+    EXPECT_EQ(ListDir(dir / "tree"), std::vector<std::string>{"sub"});
+    EXPECT_EQ(ListDir(dir / "tree/sub"), std::vector<std::string>{"link"});
+}
+
+}  // namespace
+}  // namespace blanqor::test
