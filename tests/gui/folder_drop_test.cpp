@@ -17,7 +17,7 @@
 #include "app/desktop_app.h"
 #include "core/win_const.h"
 #include "gated_file_system.h"
-#include "modal_answerer.h"
+#include "gui_test.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {
@@ -25,7 +25,8 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-class FolderDrop : public ::testing::Test {
+// The program with its writes held until the test lets them through.
+class FolderDrop : public GuiTest {
   protected:
     FolderDrop() {
         app = std::make_unique<DesktopApp>(files);
@@ -34,8 +35,6 @@ class FolderDrop : public ::testing::Test {
     ~FolderDrop() override {
         files.Open();
         app.reset();
-        EXPECT_TRUE(answer.Done()) << "a box or dialog the test expected did not appear";
-        EXPECT_EQ(VisibleWindows(), std::vector<std::string>{});
     }
 
     // Drops `path` on the icon as a file manager does.
@@ -56,7 +55,6 @@ class FolderDrop : public ::testing::Test {
 
     TempDir dir;
     GatedFileSystem files;
-    ModalAnswerer answer;
     std::unique_ptr<DesktopApp> app;
 };
 
