@@ -21,15 +21,10 @@ namespace blanqor {
 // folder is asked about at once and costs no more memory than a small one.
 bool TWipeWnd::WipeFolder(const DroppedFile& file) {
     if (file.Error != 0) return false;
-    int parent = -1;
-    if (m_files.OpenDirectory(CurrentDirectory, DirectoryOf(file.Path), file.Directory, parent) !=
-        0) {
-        return false;
-    }
     FolderWalk walk;
-    int err = walk.Open(parent, BaseName(file.Path), file.Path, &file.File);
-    m_files.Close(parent);
-    // What is no folder is the file code's to wipe or refuse.
+    int err = walk.Open(file.Path, &file.File, &file.Directory);
+    // What is no folder, or not the one handed over, is the file code's to
+    // wipe or refuse.
     if (err == ENOTDIR || err == ENOENT || err == ESTALE) return false;
     FolderCount count;
     if (err == 0) err = walk.Count(count);

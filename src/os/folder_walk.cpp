@@ -183,18 +183,25 @@ FolderWalk::~FolderWalk() {
     if (m_parentFd >= 0) ::close(m_parentFd);
 }
 
-int FolderWalk::Open(const std::string& path, const FileIdentity* expected) {
+int FolderWalk::Open(const std::string& path, const FileIdentity* expected,
+                     const FileIdentity* expectedParent) {
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const int parentFd = ::open(DirectoryOf(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0) return errno;
-    const int err = Open(parentFd, BaseName(folder), folder, expected);
+    struct stat st {};
+    int err = ::fstat(parentFd, &st) == 0 ? 0 : errno;
+    if (err == 0 && expectedParent != nullptr &&
+        FileIdentity{static_cast<std::uint64_t>(st.st_dev), st.st_ino} != *expectedParent) {
+        err = ESTALE;
+    }
+    if (err == 0) err = OpenIn(parentFd, BaseName(folder), folder, expected);
     ::close(parentFd);
     return err;
 }
 
-int FolderWalk::Open(int parentFd, const std::string& name, const std::string& path,
-                     const FileIdentity* expected) {
+int FolderWalk::OpenIn(int parentFd, const std::string& name, const std::string& path,
+                       const FileIdentity* expected) {
     if (m_opened) return EBUSY;
     m_opened = true;
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {

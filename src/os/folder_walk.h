@@ -80,13 +80,10 @@ class FolderWalk {
     // link), and the folder holding it, through which it is removed at the
     // end. Result: 0, ENOTDIR for anything but a folder (a link to one
     // included), ESTALE when `expected` is given and the folder is another
+    // one or `expectedParent` is given and the folder holding it is another
     // one, or the errno of open(2). Once only.
-    int Open(const std::string& path, const FileIdentity* expected = nullptr);
-    // The same for the folder `name` in the directory held on `parentFd`
-    // (which the walk duplicates, so the caller keeps its own); `path` is how
-    // the user knows the folder.
-    int Open(int parentFd, const std::string& name, const std::string& path,
-             const FileIdentity* expected);
+    int Open(const std::string& path, const FileIdentity* expected = nullptr,
+             const FileIdentity* expectedParent = nullptr);
 
     // The first pass: counts what the walk will find, from the folder as
     // opened, streaming (no names are kept). Result: 0 or the errno of
@@ -121,6 +118,8 @@ class FolderWalk {
         std::uint64_t MountId = 0;  // 0 where the kernel does not tell it
     };
 
+    int OpenIn(int parentFd, const std::string& name, const std::string& path,
+               const FileIdentity* expected);
     bool Enter(Level& level, int dirFd, const std::string& name, const FileIdentity& identity);
     void Leave(WalkEntry& entry);
 

@@ -9,8 +9,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <sstream>
-
 #include "proof_fixture.h"
 #include "support/row_name.h"
 
@@ -53,27 +51,6 @@ struct HostileCase {
     // Makes the thing in `dir` and answers the path to drop.
     std::string (*Make)(const TempDir& dir);
 };
-
-// The lines of an strace -y log that change something: opens for writing,
-// writes other than to anonymous pipes, renames, removals, truncations.
-std::string ChangingCalls(const std::string& trace) {
-    std::istringstream lines(trace);
-    std::string found;
-    for (std::string line; std::getline(lines, line);) {
-        const bool opensForWriting =
-            line.find("open") != std::string::npos && (line.find("O_WRONLY") != std::string::npos ||
-                                                       line.find("O_RDWR") != std::string::npos);
-        // Anonymous pipes are the driver's output and the sanitizer's own
-        // probes of memory; a named FIFO shows its path instead.
-        const bool writes =
-            line.rfind("write", 0) == 0 && line.find("<pipe:[") == std::string::npos;
-        const bool other = line.rfind("rename", 0) == 0 || line.rfind("unlink", 0) == 0 ||
-                           line.rfind("truncate", 0) == 0 || line.rfind("ftruncate", 0) == 0 ||
-                           line.rfind("pwrite", 0) == 0 || line.rfind("fallocate", 0) == 0;
-        if (opensForWriting || writes || other) found += "  " + line + "\n";
-    }
-    return found;
-}
 
 class HostileInput : public ProofTest, public ::testing::WithParamInterface<HostileCase> {};
 
@@ -152,12 +129,6 @@ std::string MakeSysFile(const TempDir&) {
     return "/sys/kernel/uevent_seqnum";
 }
 
-std::string MakeDirectory(const TempDir& d) {
-    ::mkdir((d / "dir").c_str(), 0777);
-    WriteFile(d / "dir/inside", "inside");
-    return d / "dir";
-}
-
 INSTANTIATE_TEST_SUITE_P(Table, HostileInput,
                          ::testing::Values(HostileCase{"SymlinkToACanary", MakeSymlink},
                                            HostileCase{"FifoWithoutReader", MakeFifo},
@@ -165,8 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileInput,
                                            HostileCase{"CharacterDevice", MakeCharacterDevice},
                                            HostileCase{"Socket", MakeSocket},
                                            HostileCase{"FileUnderProc", MakeProcFile},
-                                           HostileCase{"FileUnderSys", MakeSysFile},
-                                           HostileCase{"Directory", MakeDirectory}),
+                                           HostileCase{"FileUnderSys", MakeSysFile}),
                          RowName());
 
 // A block device bound to an image of markers: refused, and the image holds

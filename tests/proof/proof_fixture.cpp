@@ -243,4 +243,23 @@ std::size_t CountInImage(const std::string& path, const std::string& marker) {
     return count;
 }
 
+std::string ChangingCalls(const std::string& trace) {
+    std::istringstream lines(trace);
+    std::string found;
+    for (std::string line; std::getline(lines, line);) {
+        const bool opensForWriting =
+            line.find("open") != std::string::npos && (line.find("O_WRONLY") != std::string::npos ||
+                                                       line.find("O_RDWR") != std::string::npos);
+        // Anonymous pipes are the driver's output and the sanitizer's own
+        // probes of memory; a named FIFO shows its path instead.
+        const bool writes =
+            line.rfind("write", 0) == 0 && line.find("<pipe:[") == std::string::npos;
+        const bool other = line.rfind("rename", 0) == 0 || line.rfind("unlink", 0) == 0 ||
+                           line.rfind("truncate", 0) == 0 || line.rfind("ftruncate", 0) == 0 ||
+                           line.rfind("pwrite", 0) == 0 || line.rfind("fallocate", 0) == 0;
+        if (opensForWriting || writes || other) found += "  " + line + "\n";
+    }
+    return found;
+}
+
 }  // namespace blanqor::test

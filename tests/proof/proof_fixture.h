@@ -90,6 +90,10 @@ std::size_t CountInImage(const std::string& path, const std::string& marker);
 ::testing::AssertionResult IsPattern(const std::string& bytes, std::size_t size, char pattern);
 
 // A test in a fresh directory that is also its current directory.
+// The lines of an strace -y log that change something: opens for writing,
+// writes other than to anonymous pipes, renames, removals, truncations.
+std::string ChangingCalls(const std::string& trace);
+
 class ProofTest : public ::testing::Test {
   protected:
     TempDir dir;
