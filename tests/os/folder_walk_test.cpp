@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedFolder{"Missing", [](const std::string&, const std::string&) {}, ENOENT},
         RefusedFolder{"LinkToFolder",
                       [](const std::string& tree, const std::string& outside) {
-                          ::symlink(outside.c_str(), tree.c_str());
+                          ASSERT_EQ(::symlink(outside.c_str(), tree.c_str()), 0);
                       },
                       ENOTDIR},
         RefusedFolder{"RegularFile",

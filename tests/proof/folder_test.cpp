@@ -36,18 +36,18 @@ std::string CallsNaming(const std::string& trace, const std::string& what) {
 class FolderProof : public ProofTest {
   protected:
     FolderProof() {
-        ::mkdir((dir / "tree").c_str(), 0755);
-        ::mkdir((dir / "tree/sub").c_str(), 0755);
-        ::mkdir((dir / "outside").c_str(), 0755);
-        ::mkdir((dir / "keep").c_str(), 0755);
+        EXPECT_EQ(::mkdir((dir / "tree").c_str(), 0755), 0);
+        EXPECT_EQ(::mkdir((dir / "tree/sub").c_str(), 0755), 0);
+        EXPECT_EQ(::mkdir((dir / "outside").c_str(), 0755), 0);
+        EXPECT_EQ(::mkdir((dir / "keep").c_str(), 0755), 0);
         WriteFile(dir / "outside/file", "outside");
         WriteFile(dir / "tree/a", std::string(3000, 'a'));
         WriteFile(dir / "tree/sub/b", "b");
-        ::link((dir / "tree/a").c_str(), (dir / "keep/a").c_str());
-        ::link((dir / "tree/sub/b").c_str(), (dir / "keep/b").c_str());
-        ::symlink("../../outside/file", (dir / "tree/sub/file-link").c_str());
-        ::symlink("../outside", (dir / "tree/dir-link").c_str());
-        ::mkfifo((dir / "tree/fifo").c_str(), 0600);
+        EXPECT_EQ(::link((dir / "tree/a").c_str(), (dir / "keep/a").c_str()), 0);
+        EXPECT_EQ(::link((dir / "tree/sub/b").c_str(), (dir / "keep/b").c_str()), 0);
+        EXPECT_EQ(::symlink("../../outside/file", (dir / "tree/sub/file-link").c_str()), 0);
+        EXPECT_EQ(::symlink("../outside", (dir / "tree/dir-link").c_str()), 0);
+        EXPECT_EQ(::mkfifo((dir / "tree/fifo").c_str(), 0600), 0);
     }
 };
 
