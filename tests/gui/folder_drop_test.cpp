@@ -88,7 +88,8 @@ TEST_F(FolderDrop, AsksForTheFolderShowsItOnTheTileAndTellsWhatWasLeft) {
     Drop(dir / "tree");
 
     QTRY_COMPARE_WITH_TIMEOUT(app->Window().windowTitle(),
-                              "Blanqor: tree, file 1 of 2: a.doc, pass 1 of 3, 0% of the file", kWaitMs);
+                              "Blanqor: tree, file 1 of 2: a.doc, pass 1 of 3, 0% of the file",
+                              kWaitMs);
     EXPECT_EQ(question, "tree ?");
     EXPECT_EQ(contents, "The folder holds 2 files, 3.1 MB.\n1 entry will be left: 1 link.");
     EXPECT_TRUE(contentsInside);
