@@ -86,6 +86,13 @@ Found Classify(int dirFd, const char* name, std::uint64_t device, std::uint64_t 
     return found;
 }
 
+FileIdentity IdentityOf(const struct stat& st) {
+    FileIdentity identity;
+    identity.Device = st.st_dev;
+    identity.Inode = st.st_ino;
+    return identity;
+}
+
 bool IsDotOrDotDot(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
@@ -111,7 +118,7 @@ int OpenFolderAt(int dirFd, const std::string& name, const FileIdentity& expecte
     if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 ||
-        FileIdentity{static_cast<std::uint64_t>(st.st_dev), st.st_ino} != expected) {
+        IdentityOf(st) != expected) {
         ::close(fd);
         errno = ESTALE;
         return -1;
@@ -150,7 +157,7 @@ int ListNames(int fd, std::string& names, std::vector<std::uint32_t>& order) {
 int RemoveFolderAt(int parentFd, const std::string& name, const FileIdentity& expected) {
     struct stat st {};
     if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    if (FileIdentity{static_cast<std::uint64_t>(st.st_dev), st.st_ino} != expected) {
+    if (IdentityOf(st) != expected) {
         return ESTALE;
     }
     if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0) {
@@ -192,7 +199,7 @@ int FolderWalk::Open(const std::string& path, const FileIdentity* expected,
     struct stat st {};
     int err = ::fstat(parentFd, &st) == 0 ? 0 : errno;
     if (err == 0 && expectedParent != nullptr &&
-        FileIdentity{static_cast<std::uint64_t>(st.st_dev), st.st_ino} != *expectedParent) {
+        IdentityOf(st) != *expectedParent) {
         err = ESTALE;
     }
     if (err == 0) err = OpenIn(parentFd, BaseName(folder), folder, expected);
@@ -293,7 +300,7 @@ int FolderWalk::Count(FolderCount& count) const {
 bool FolderWalk::StillHolds(const WalkEntry& entry) {
     struct stat st {};
     return ::fstatat(entry.DirFd, entry.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-           FileIdentity{static_cast<std::uint64_t>(st.st_dev), st.st_ino} == entry.Identity;
+           IdentityOf(st) == entry.Identity;
 }
 
 bool FolderWalk::Enter(Level& level, int dirFd, const std::string& name,
