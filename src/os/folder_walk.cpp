@@ -117,8 +117,7 @@ int OpenFolderAt(int dirFd, const std::string& name, const FileIdentity& expecte
     const int fd = ::openat(dirFd, name.c_str(), kFolderFlags);
     if (fd < 0) return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 ||
-        IdentityOf(st) != expected) {
+    if (::fstat(fd, &st) != 0 || IdentityOf(st) != expected) {
         ::close(fd);
         errno = ESTALE;
         return -1;
@@ -198,8 +197,7 @@ int FolderWalk::Open(const std::string& path, const FileIdentity* expected,
     if (parentFd < 0) return errno;
     struct stat st {};
     int err = ::fstat(parentFd, &st) == 0 ? 0 : errno;
-    if (err == 0 && expectedParent != nullptr &&
-        IdentityOf(st) != *expectedParent) {
+    if (err == 0 && expectedParent != nullptr && IdentityOf(st) != *expectedParent) {
         err = ESTALE;
     }
     if (err == 0) err = OpenIn(parentFd, BaseName(folder), folder, expected);

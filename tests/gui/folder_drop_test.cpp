@@ -59,7 +59,7 @@ class FolderDrop : public GuiTest {
 };
 
 TEST_F(FolderDrop, AsksForTheFolderShowsItOnTheTileAndTellsWhatWasLeft) {
-    const std::size_t size = 3 * 1024 * 1024;
+    const std::size_t size = std::size_t{3} << 20;
     ASSERT_EQ(::mkdir((dir / "tree").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((dir / "tree/sub").c_str(), 0755), 0);
     WriteFile(dir / "tree/a.doc", std::string(size, 'a'));
