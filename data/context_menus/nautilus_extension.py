@@ -13,12 +13,12 @@ from gi.repository import GLib, GObject, Nautilus  # noqa: E402
 
 
 def local_file_paths(files):
-    """The paths of `files`, or none when one of them is a folder or not local."""
+    """The paths of `files` (files or folders), or none when one of them is not local."""
     paths = []
     for file in files:
         location = file.get_location()
         path = location.get_path() if location is not None else None
-        if file.is_directory() or path is None:
+        if path is None:
             return []
         paths.append(path)
     return paths

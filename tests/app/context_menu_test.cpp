@@ -57,9 +57,9 @@ struct Extension {
 
 class MenuExtension : public ::testing::TestWithParam<Extension> {};
 
-// Offered for local files only, never for folders, and handing the files
-// to `blanqor --`, so that a name beginning with "-" stays a name.
-TEST_P(MenuExtension, OffersTheWipeForLocalFilesAndHandsThemToTheProgram) {
+// Offered for local files and folders only, and handing them to
+// `blanqor --`, so that a name beginning with "-" stays a name.
+TEST_P(MenuExtension, OffersTheWipeForLocalFilesAndFoldersAndHandsThemToTheProgram) {
     const Extension& extension = GetParam();
     QProcess probe;
     probe.start(BLANQOR_SYSTEM_PYTHON, {"-c", QString("import gi; gi.require_version('%1', '%2')")
@@ -105,7 +105,12 @@ TEST_P(MenuExtension, OffersTheWipeForLocalFilesAndHandsThemToTheProgram) {
     EXPECT_EQ(files["labels"].toArray(), QJsonArray{QString::fromStdString(Label)});
     QJsonArray expected{"--", QString::fromStdString(report), QString::fromStdString(dashed)};
     EXPECT_EQ(files["arguments"].toArray(), expected) << output.toStdString();
-    EXPECT_EQ(answers[1].toObject()["labels"].toArray(), QJsonArray{}) << "offered for a folder";
+    const QJsonObject withFolder = answers[1].toObject();
+    EXPECT_EQ(withFolder["labels"].toArray(), QJsonArray{QString::fromStdString(Label)})
+        << "not offered for a file and a folder";
+    EXPECT_EQ(withFolder["arguments"].toArray(),
+              (QJsonArray{"--", QString::fromStdString(report), QString::fromStdString(dir / "folder")}))
+        << output.toStdString();
     EXPECT_EQ(answers[2].toObject()["labels"].toArray(), QJsonArray{})
         << "offered for a remote file";
     EXPECT_EQ(ReadFile(report), "secret");
