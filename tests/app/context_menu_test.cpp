@@ -108,8 +108,9 @@ TEST_P(MenuExtension, OffersTheWipeForLocalFilesAndFoldersAndHandsThemToTheProgr
     const QJsonObject withFolder = answers[1].toObject();
     EXPECT_EQ(withFolder["labels"].toArray(), QJsonArray{QString::fromStdString(Label)})
         << "not offered for a file and a folder";
-    EXPECT_EQ(withFolder["arguments"].toArray(),
-              (QJsonArray{"--", QString::fromStdString(report), QString::fromStdString(dir / "folder")}))
+    EXPECT_EQ(
+        withFolder["arguments"].toArray(),
+        (QJsonArray{"--", QString::fromStdString(report), QString::fromStdString(dir / "folder")}))
         << output.toStdString();
     EXPECT_EQ(answers[2].toObject()["labels"].toArray(), QJsonArray{})
         << "offered for a remote file";
