@@ -119,12 +119,14 @@ void TWipeWnd::WipeFile(const DroppedFile& file) {
                         {DisplayName(file.Path), err});
         return;
     }
-    WipeFileIn({directory.Handle, BaseName(file.Path), file.File}, file.Path);
+    WipeFileIn({directory.Handle, BaseName(file.Path), file.File}, file.Directory, file.Path);
 }
 
 // Everything from the open on works in `target.Directory` and only on the
-// file `target.Identity`; `path` is the whole path the user knows it by.
-void TWipeWnd::WipeFileIn(const FileInDirectory& target, const std::string& path) {
+// file `target.Identity`, in the directory `directory`; `path` is the whole
+// path the user knows it by.
+void TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& directory,
+                          const std::string& path) {
     FileToWipe = std::make_unique<TBufStr2>(m_shell, m_files, target, stOpenWrite, CacheSize, path);
     const std::int64_t fileSize = FileToWipe->GetSize();
     if (FileToWipe->Status != stOk) {
@@ -163,7 +165,7 @@ void TWipeWnd::WipeFileIn(const FileInDirectory& target, const std::string& path
     } else if (changed) {
         ChangedByAnother(name);
     } else {
-        RenameAndErase(target, file.Directory);
+        RenameAndErase(target, directory);
     }
 }
 

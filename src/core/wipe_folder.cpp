@@ -46,7 +46,8 @@ bool TWipeWnd::WipeFolder(const DroppedFile& file) {
         switch (entry.Step) {
             case WalkEntry::Type::File:
                 ++m_folder.File;
-                WipeFileIn({entry.DirFd, entry.Name, entry.Identity}, entry.Path);
+                WipeFileIn({entry.DirFd, entry.Name, entry.Identity}, entry.DirIdentity,
+                           entry.Path);
                 if (!Aborted() && FolderWalk::StillHolds(entry)) ++left.Files;
                 break;
             case WalkEntry::Type::Left:

@@ -111,7 +111,8 @@ class TWipeWnd : public TWindow {
         std::uint64_t Files = 0;
     };
 
-    void WipeFileIn(const FileInDirectory& target, const std::string& path);
+    void WipeFileIn(const FileInDirectory& target, const FileIdentity& directory,
+                    const std::string& path);
     // `name` as the question shows it, `path` the whole path shown with it.
     bool Confirm(const std::string& name, const std::string& path, const StorageFindings& storage,
                  const std::vector<std::string>& contents = {});

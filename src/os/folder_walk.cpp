@@ -215,6 +215,8 @@ int FolderWalk::OpenIn(int parentFd, const std::string& name, const std::string&
     m_parentFd = ::fcntl(parentFd, F_DUPFD_CLOEXEC, 0);
     if (m_parentFd < 0) return errno;
     struct stat st {};
+    if (::fstat(m_parentFd, &st) != 0) return errno;
+    m_parentIdentity = IdentityOf(st);
     if (::fstatat(m_parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;
     const int fd = ::openat(m_parentFd, name.c_str(), kFolderFlags);
@@ -333,6 +335,7 @@ bool FolderWalk::Next(WalkEntry& entry) {
         if (found.Is == Found::What::Gone) continue;
         entry = {};
         entry.DirFd = top.Fd;
+        entry.DirIdentity = top.Identity;
         entry.Name = name;
         entry.Path = top.Path + "/" + entry.Name;
         entry.Identity = found.Identity;
@@ -365,6 +368,7 @@ void FolderWalk::Leave(WalkEntry& entry) {
     entry = {};
     entry.Step = WalkEntry::Type::FolderDone;
     entry.DirFd = parentFd;
+    entry.DirIdentity = m_levels.empty() ? m_parentIdentity : m_levels.back().Identity;
     entry.Name = done.Name;
     entry.Path = done.Path;
     entry.Identity = done.Identity;

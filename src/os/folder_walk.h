@@ -47,6 +47,7 @@ struct WalkEntry {
     // The held directory the entry is in, open until the next call of Next;
     // open files by Name in it with openat, never by Path.
     int DirFd = -1;
+    FileIdentity DirIdentity;  // the directory held on DirFd
     std::string Name;
     // The path it was reached by, from the folder's own path, for messages.
     std::string Path;
@@ -124,6 +125,7 @@ class FolderWalk {
     void Leave(WalkEntry& entry);
 
     int m_parentFd = -1;
+    FileIdentity m_parentIdentity;
     Mount m_mount;
     Level m_root;
     std::vector<Level> m_levels;
