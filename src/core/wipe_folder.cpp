@@ -70,7 +70,7 @@ bool TWipeWnd::WipeFolder(const DroppedFile& file) {
 void TWipeWnd::FolderLeft(const std::string& name, const FolderLeftovers& left) {
     const std::string text = FolderLeftText(name, left);
     if (text.empty()) return;
-    m_shell.MessageBox(HWindow, text, AppName, MB_OK | MB_ICONINFORMATION);
+    m_shell.MessageBox(HWindow, text, kAppName, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace blanqor
