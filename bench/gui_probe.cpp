@@ -139,8 +139,15 @@ class MenuClicker : public QObject {
 // then runs `answered`.
 void AnswerAllFiles(QTimer& timer, const std::function<void()>& answered) {
     QObject::connect(&timer, &QTimer::timeout, [&timer, answered] {
-        auto* dialog = qobject_cast<DesktopDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || dialog->objectName() != kQuestionTemplate) return;
+        DesktopDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* candidate = qobject_cast<DesktopDialog*>(widget);
+            if (candidate != nullptr && candidate->isVisible() &&
+                candidate->objectName() == kQuestionTemplate) {
+                dialog = candidate;
+            }
+        }
+        if (dialog == nullptr) return;
         if (auto* button = qobject_cast<QAbstractButton*>(dialog->Control(id_YesAll))) {
             timer.stop();
             button->click();
@@ -158,8 +165,8 @@ int MenuProbe(int argc, char** argv) {
     desktop.MainWindow().CacheSize = static_cast<std::uint16_t>(std::atoi(argv[2]));
     desktop.MainWindow().SecureWipe = std::atoi(argv[3]) == 3;
     desktop.MainWindow().Mute = true;
-    // The clicks begin once the question is answered: while it is open, the
-    // window is rightly closed to them.
+    // The clicks begin once the question is answered, so that they time the
+    // menu during the wipe itself.
     std::unique_ptr<MenuClicker> clicker;
     QTimer answerer;
     AnswerAllFiles(answerer, [&] { clicker = std::make_unique<MenuClicker>(desktop.Window()); });

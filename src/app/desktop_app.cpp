@@ -32,6 +32,7 @@ DesktopApp::DesktopApp(FileSystem& files)
     QApplication::setWindowIcon(m_window->windowIcon());
     m_mainWindow.HWindow = m_shell.Attach(m_window.get());
     m_mainWindow.SetupWindow();
+    m_mainWindow.DropsWaiting = [this] { return m_worker.Busy(); };
     IconWindow* window = m_window.get();
     m_mainWindow.OnProgress = [window](const WipeProgress& progress) {
         QMetaObject::invokeMethod(
@@ -60,6 +61,7 @@ DesktopApp::~DesktopApp() {
     if (m_worker.isRunning()) loop.exec();
     m_worker.wait();
     m_mainWindow.OnProgress = nullptr;
+    m_mainWindow.DropsWaiting = nullptr;
 }
 
 void DesktopApp::Start() {
@@ -67,13 +69,24 @@ void DesktopApp::Start() {
     m_worker.start();
 }
 
-void DesktopApp::Wipe(const std::vector<std::string>& paths) {
-    if (!m_ending) m_worker.Enqueue(TakeDrop(m_files, paths));
+bool DesktopApp::Wipe(const std::vector<std::string>& paths) {
+    if (m_closing || m_ending) return false;
+    if (!paths.empty()) m_worker.Enqueue(TakeDrop(m_files, paths));
+    return true;
 }
 
 void DesktopApp::RequestClose() {
-    if (m_ending || !m_mainWindow.CanClose()) return;
+    if (m_closing || m_ending || !AskClose()) return;
     End();
+}
+
+bool DesktopApp::AskClose() {
+    m_closing = true;
+    m_window->setAcceptDrops(false);
+    const bool mayClose = m_mainWindow.CanClose();
+    m_closing = false;
+    if (!mayClose && !m_ending) m_window->setAcceptDrops(true);
+    return mayClose;
 }
 
 void DesktopApp::Terminate() {
@@ -103,7 +116,9 @@ void DesktopApp::CommitData(QSessionManager& manager) {
         End();
         return;
     }
-    const bool mayClose = m_ending || m_mainWindow.CanClose();
+    // While a close is being asked, the session is told not to end: the
+    // question open decides.
+    const bool mayClose = m_ending || (!m_closing && AskClose());
     if (!mayClose) manager.cancel();
     manager.release();
     if (mayClose) End();

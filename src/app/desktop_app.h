@@ -22,9 +22,12 @@ namespace blanqor {
 // that wipes what is dropped.
 //
 // It ends (Ended) when a close that CanClose allowed, a terminating signal
-// or the end of the desktop session has stopped the wipe thread. Closing
-// during a wipe stops the file being wiped once the write under way is done,
-// with the file flushed and closed and nothing renamed or erased.
+// or the end of the desktop session has stopped the wipe thread. While a
+// drop is being wiped or waits its turn, a close asks first, over whatever
+// box or dialog of the wipe is open, and the wipe waits for the answer; Yes
+// ends the program with the file being wiped closed once the write under way
+// is done, and nothing more written, renamed or erased. Only a terminating
+// signal or the end of the session leave a wipe without that question.
 class DesktopApp : public QObject {
     Q_OBJECT
   public:
@@ -35,8 +38,12 @@ class DesktopApp : public QObject {
     void Start();
     // Wipes `paths` after any drop before them, as a drop of them would.
     // Each is looked up here, when it is handed over, and only the file it
-    // names now is wiped at its turn.
-    void Wipe(const std::vector<std::string>& paths);
+    // names now is wiped at its turn. Refused (false, nothing taken) from the
+    // moment a close is asked until it is answered No, and once the program
+    // is ending: a drop could otherwise be abandoned unasked, or begun under
+    // a closing About box and cut off when it is dismissed. No paths: only
+    // the answer.
+    bool Wipe(const std::vector<std::string>& paths);
 
     // Asks the main window object; ends the program if it may close.
     void RequestClose();
@@ -53,6 +60,9 @@ class DesktopApp : public QObject {
     void Ended();
 
   private:
+    // Asks the main window object whether it may close, refusing drops
+    // while it asks.
+    bool AskClose();
     void End();
     void Finish();
     void CommitData(QSessionManager& manager);
@@ -64,6 +74,7 @@ class DesktopApp : public QObject {
     std::unique_ptr<IconWindow> m_window;
     WipeWorker m_worker;
     TerminationSignals m_signals;
+    bool m_closing = false;
     bool m_ending = false;
     bool m_ended = false;
 };

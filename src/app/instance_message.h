@@ -15,8 +15,10 @@ namespace blanqor {
 // Wire format, numbers unsigned 32-bit big-endian:
 //   "BLQ1", count, then count times: length, that many bytes of an absolute path
 // A count of 0 names no files: the running window only comes to the front. The running
-// instance answers the single byte kHandOverAccepted once the files are queued.
+// instance answers the single byte kHandOverAccepted once the files are queued, or
+// kHandOverRefused when it takes none because it is closing.
 constexpr char kHandOverAccepted = '\x06';
+constexpr char kHandOverRefused = '\x15';
 constexpr std::size_t kMaxHandOverBytes = std::size_t{16} << 20;
 
 std::string EncodeHandOver(const std::vector<std::string>& files);

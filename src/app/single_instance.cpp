@@ -64,14 +64,15 @@ class DirectoryLock {
     bool m_locked = false;
 };
 
-bool HandOver(QLocalSocket& socket, const std::vector<std::string>& files) {
-    if (!PeerIsThisUser(socket)) return false;
+// The running instance's answer byte, or 0 when it gave none.
+char HandOver(QLocalSocket& socket, const std::vector<std::string>& files) {
+    if (!PeerIsThisUser(socket)) return 0;
     const std::string message = EncodeHandOver(files);
     socket.write(message.data(), static_cast<qint64>(message.size()));
     char answer = 0;
     // Waiting for the answer also writes out the message.
-    return socket.waitForReadyRead(kAnswerTimeoutMs) && socket.read(&answer, 1) == 1 &&
-           answer == kHandOverAccepted;
+    if (!socket.waitForReadyRead(kAnswerTimeoutMs) || socket.read(&answer, 1) != 1) return 0;
+    return answer;
 }
 
 bool NoOneListens(QLocalSocket::LocalSocketError error) {
@@ -114,8 +115,11 @@ SingleInstance::Role SingleInstance::Start(const std::vector<std::string>& files
     QLocalSocket socket;
     socket.connectToServer(name);
     if (socket.waitForConnected(kAnswerTimeoutMs)) {
-        if (HandOver(socket, files)) return Role::HandedOver;
-        std::fprintf(stderr, "blanqor: the running Blanqor did not take the files\n");
+        const char answer = HandOver(socket, files);
+        if (answer == kHandOverAccepted) return Role::HandedOver;
+        std::fprintf(stderr, answer == kHandOverRefused
+                                 ? "blanqor: the running Blanqor is closing; nothing was wiped\n"
+                                 : "blanqor: the running Blanqor did not take the files\n");
         return Role::Unreachable;
     }
     if (!NoOneListens(socket.error())) {
@@ -157,8 +161,8 @@ void SingleInstance::Accept() {
                 client->abort();
                 return;
             }
-            if (OnArrival) OnArrival(std::move(message.Files));
-            client->write(&kHandOverAccepted, 1);
+            const bool taken = !OnArrival || OnArrival(std::move(message.Files));
+            client->write(taken ? &kHandOverAccepted : &kHandOverRefused, 1);
             // At once: the window may be about to open a modal question.
             client->flush();
             client->disconnectFromServer();

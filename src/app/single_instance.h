@@ -28,7 +28,7 @@ class SingleInstance {
     enum class Role {
         Serving,      // this start is the one instance and listens
         HandedOver,   // the running instance took the files: end with 0
-        Unreachable,  // an instance runs but did not take them: end with 1
+        Unreachable,  // an instance runs but did not take them (or is closing): end with 1
         Alone,        // no private socket could be had: run without one
     };
 
@@ -42,7 +42,8 @@ class SingleInstance {
 
     // Runs on the GUI thread with each later start's files, as one drop, or
     // with none when it named none. Must not block: it queues the drop.
-    std::function<void(std::vector<std::string>)> OnArrival;
+    // Answers whether it took them; the later start ends with 1 if not.
+    std::function<bool(std::vector<std::string>)> OnArrival;
 
   private:
     Role Listen(const QString& name);

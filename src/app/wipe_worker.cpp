@@ -32,7 +32,13 @@ bool WipeWorker::Take(TDropFiles& drop) {
     if (m_stopping) return false;
     drop = std::move(m_drops.front());
     m_drops.pop_front();
+    m_dispatching = true;
     return true;
+}
+
+bool WipeWorker::Busy() {
+    const std::lock_guard lock(m_mutex);
+    return m_dispatching || !m_drops.empty();
 }
 
 void WipeWorker::run() {
@@ -42,6 +48,7 @@ void WipeWorker::run() {
         bool idle = false;
         {
             const std::lock_guard lock(m_mutex);
+            m_dispatching = false;
             idle = m_drops.empty();
         }
         if (idle) emit Idle();

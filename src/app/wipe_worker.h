@@ -24,6 +24,9 @@ class WipeWorker : public QThread {
     ~WipeWorker() override;
 
     void Enqueue(TDropFiles drop);
+    // Whether a drop is being wiped or waits: from Enqueue until the window
+    // object has handled it.
+    bool Busy();
     // No further drop is begun; run() ends after the one in progress.
     void Stop();
 
@@ -43,6 +46,7 @@ class WipeWorker : public QThread {
     std::condition_variable m_wake;
     std::deque<TDropFiles> m_drops;
     bool m_stopping = false;
+    bool m_dispatching = false;
 };
 
 }  // namespace blanqor

@@ -89,7 +89,7 @@ void TWipeWnd::WipeDrop(HDrop drop) {
     Confirmation = true;
     const unsigned count = DragQueryFileCount(drop);
     SeenInDrop seen;
-    for (unsigned index = 0; index < count && !Aborted(); ++index) {
+    for (unsigned index = 0; index < count && Proceed(); ++index) {
         const DroppedFile& file = DragQueryFile(drop, index);
         if (!seen.First(file)) continue;
         Wiping = true;
@@ -152,7 +152,8 @@ void TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& dir
         const bool passDone = OverwritePass(kPatterns[k], {name, fileSize, k + 1, passes});
         overwritten = passDone && overwritten;
     }
-    if (Aborted()) {
+    if (!Proceed()) {
+        FileToWipe->Discard();
         DisposeAll();
         return;
     }
@@ -164,9 +165,14 @@ void TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& dir
         NotWiped(name);
     } else if (changed) {
         ChangedByAnother(name);
-    } else {
+    } else if (Proceed()) {
         RenameAndErase(target, directory);
     }
+}
+
+bool TWipeWnd::Proceed() {
+    Hold.Wait();
+    return !Aborted();
 }
 
 // The question for a file or folder whose storage is `storage`, with
@@ -214,7 +220,7 @@ bool TWipeWnd::OverwritePass(unsigned char pattern, const Pass& pass) {
     Report(pass, 0);
     for (;;) {
         while (Pos <= pass.FileSize) {
-            if (Aborted()) return false;
+            if (!Proceed()) return false;
             const std::int64_t inside = std::clamp<std::int64_t>(pass.FileSize - Pos, 0, kBlock);
             if (inside > 0) stream.Write(Buf.data(), static_cast<std::size_t>(inside));
             if (inside < kBlock) {
@@ -230,11 +236,13 @@ bool TWipeWnd::OverwritePass(unsigned char pattern, const Pass& pass) {
                 return GiveUpPass(pass);
             }
         }
+        if (!Proceed()) return false;
         stream.Flush();
         if (stream.Status != stOk) {
             if (!RetryWrite(Pos)) return GiveUpPass(pass);
             continue;
         }
+        if (!Proceed()) return false;
         stream.Sync();
         if (stream.Status == stOk) break;
         if (!AskContinue()) return false;
@@ -264,7 +272,7 @@ bool TWipeWnd::RetryWrite(std::int64_t& Pos) {
 bool TWipeWnd::GiveUpPass(const Pass& pass) {
     TBufStr2& stream = *FileToWipe;
     stream.Reset();
-    if (stream.GetPos() < pass.FileSize) return false;
+    if (stream.GetPos() < pass.FileSize || !Proceed()) return false;
     stream.Sync();
     return stream.Status == stOk;
 }

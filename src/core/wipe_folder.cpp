@@ -42,7 +42,7 @@ bool TWipeWnd::WipeFolder(const DroppedFile& file) {
     m_folder = {name, 0, count.Files};
     FolderLeftovers left;
     WalkEntry entry;
-    while (!Aborted() && walk.Next(entry)) {
+    while (Proceed() && walk.Next(entry)) {
         switch (entry.Step) {
             case WalkEntry::Type::File:
                 ++m_folder.File;

@@ -23,8 +23,12 @@ TWipeWnd::~TWipeWnd() {
     DisposeAll();
 }
 
+// The wipe may run on a thread of its own: it is held while the question is
+// open, so that it writes, syncs, renames and erases nothing before the
+// answer, and Yes aborts it before it may go on.
 bool TWipeWnd::CanClose() {
-    if (Wiping) {
+    if (Wiping || (DropsWaiting && DropsWaiting())) {
+        const WipeHold::Scope held(Hold);
         const int answer = m_shell.MessageBox(HWindow, "Do you want to abort the operation?",
                                               kAppName, MB_YESNO | MB_ICONQUESTION);
         if (answer != IDYES) return false;

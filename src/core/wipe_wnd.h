@@ -12,6 +12,7 @@
 #include "core/directory_syncs.h"
 #include "core/folder_texts.h"
 #include "core/storage_caution.h"
+#include "core/wipe_hold.h"
 #include "core/wipe_progress.h"
 #include "core/wstreams.h"
 #include "desktop_api/drop.h"
@@ -65,9 +66,9 @@ class TWipeWnd : public TWindow {
     void SaveOptions();
 
     // Stops the wipe in progress: the write under way (at most a batch of
-    // 16 MiB) finishes, the file is flushed and closed, and nothing more of
-    // it or of the drop is written, renamed or erased. Final for the life of
-    // the window.
+    // 16 MiB) finishes, the file is closed with what was still pending in the
+    // stream dropped, and nothing more of it or of the drop is written,
+    // renamed or erased. Final for the life of the window.
     void Abort() { m_aborted = true; }
     bool Aborted() const { return m_aborted; }
 
@@ -95,6 +96,13 @@ class TWipeWnd : public TWindow {
     // Called on the wiping thread at the start and end of every pass and at
     // least every 100 ms in between.
     std::function<void(const WipeProgress&)> OnProgress;
+    // Set by a desktop that queues drops for WipeFiles: whether any drop has
+    // been taken that is not yet wiped to its end. A close asks about those
+    // as about the file being wiped, even between two files.
+    std::function<bool()> DropsWaiting;
+    // Held while CanClose asks whether to abort: the wipe goes no further
+    // until the answer.
+    WipeHold Hold;
 
   private:
     struct Pass {
@@ -113,6 +121,8 @@ class TWipeWnd : public TWindow {
 
     void WipeFileIn(const FileInDirectory& target, const FileIdentity& directory,
                     const std::string& path);
+    // Before each step of the wipe: waits while it is held; whether to go on.
+    bool Proceed();
     // `name` as the question shows it, `path` the whole path shown with it.
     bool Confirm(const std::string& name, const std::string& path, const StorageFindings& storage,
                  const std::vector<std::string>& contents = {});

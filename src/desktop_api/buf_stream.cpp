@@ -275,6 +275,10 @@ void TBufStream::Reset() {
     Status = stOk;
     ErrorInfo = 0;
     SystemError = 0;
+    Discard();
+}
+
+void TBufStream::Discard() {
     BufPtr = 0;
     BatchCount = 0;
 }

@@ -95,6 +95,9 @@ class TBufStream : public TStream {
     // Clears the error for a retry. A failed write has dropped what it could
     // not write, so GetPos tells the first byte that did not reach the file.
     void Reset();
+    // Drops the pending data unwritten: a stream that is abandoned writes
+    // nothing more, not even at Close.
+    void Discard();
 
     int Handle = -1;
     std::size_t BufSize = 0;

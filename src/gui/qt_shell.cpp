@@ -84,7 +84,7 @@ HWnd QtShell::Attach(IconWindow* window) {
 void QtShell::EndAll() {
     m_ending = true;
     const auto open = m_open;
-    for (const auto& [dialog, dismiss] : open) dismiss();
+    for (const Open& each : open) each.Dismiss();
 }
 
 int QtShell::MessageBox(HWnd owner, const std::string& text, const std::string& caption,
@@ -110,7 +110,8 @@ void QtShell::MessageBeep(unsigned type) {
 }
 
 int QtShell::ExecDialog(TDialog& dialog) {
-    return OnThreadOf(this, [&] { return ShowDialog(dialog); });
+    const bool fromWipe = QThread::currentThread() != thread();
+    return OnThreadOf(this, [&] { return ShowDialog(dialog, fromWipe); });
 }
 
 void QtShell::DragAcceptFiles(HWnd window, bool accept) {
@@ -150,37 +151,40 @@ int QtShell::ShowBox(HWnd owner, const std::string& text, const std::string& cap
                     IsYesNo(style) ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(detail);
-    if (parent != nullptr) {
-        box.setWindowModality(Qt::WindowModal);
-    } else {
-        box.setWindowModality(fromWipe ? Qt::NonModal : Qt::ApplicationModal);
-    }
-    RunModal(box, [&box] { box.done(0); });
+    box.setWindowModality(ModalityFor(parent, fromWipe));
+    RunModal(box, fromWipe, [&box] { box.done(0); });
     if (!IsYesNo(style)) return IDOK;
     return box.clickedButton() == box.button(QMessageBox::Yes) ? IDYES : IDNO;
 }
 
-int QtShell::ShowDialog(TDialog& dialog) {
+int QtShell::ShowDialog(TDialog& dialog, bool fromWipe) {
     const DialogTemplate* dialogTemplate = FindDialogTemplate(dialog.TemplateName);
     if (m_ending || dialogTemplate == nullptr) return IDCANCEL;
     QWidget* parent = WindowOf(dialog.Parent);
     DesktopDialog window(dialog, *dialogTemplate, parent);
-    window.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    window.setWindowModality(ModalityFor(parent, fromWipe));
     dialog.Attach(window);
-    const int result = RunModal(window, [&window] { window.EndDialog(IDCANCEL); });
+    const int result = RunModal(window, fromWipe, [&window] { window.EndDialog(IDCANCEL); });
     dialog.Detach();
     return result;
 }
 
+Qt::WindowModality QtShell::ModalityFor(const QWidget* parent, bool fromWipe) const {
+    if (fromWipe) return Qt::NonModal;
+    const bool wipeWaits =
+        std::any_of(m_open.begin(), m_open.end(), [](const Open& open) { return open.FromWipe; });
+    return parent != nullptr && !wipeWaits ? Qt::WindowModal : Qt::ApplicationModal;
+}
+
 // Like QDialog::exec, but keeping the modality chosen for the dialog.
-int QtShell::RunModal(QDialog& dialog, std::function<void()> dismiss) {
-    m_open.emplace_back(&dialog, std::move(dismiss));
+int QtShell::RunModal(QDialog& dialog, bool fromWipe, std::function<void()> dismiss) {
+    m_open.push_back({&dialog, fromWipe, std::move(dismiss)});
     QEventLoop loop;
     connect(&dialog, &QDialog::finished, &loop, &QEventLoop::exit);
     dialog.show();
     loop.exec(QEventLoop::DialogExec);
     m_open.erase(std::find_if(m_open.begin(), m_open.end(),
-                              [&dialog](const auto& open) { return open.first == &dialog; }));
+                              [&dialog](const Open& open) { return open.Dialog == &dialog; }));
     return dialog.result();
 }
 

@@ -21,9 +21,13 @@ class IconWindow;
 // dialogs are shown on the thread that owns this object, and the asking
 // thread waits there for the user's answer.
 //
-// A box or dialog with an owner is modal to it; one without an owner that the
-// wipe asks for is modal to nothing, so the icon stays a drop target and can
-// still be closed; any other one is modal to the whole program.
+// What the wipe asks for (from its own thread) is modal to nothing, so that
+// the icon stays a drop target and can be closed whatever the wipe waits
+// for; one with an owner is placed over it all the same. What the desktop
+// thread asks for while something of the wipe is open is modal to the whole
+// program, so that it comes over the wipe's box and is answered first (the
+// question before a close); otherwise a box or dialog with an owner is modal
+// to it, one without an owner to the whole program.
 class QtShell : public QObject, public Shell {
     Q_OBJECT
   public:
@@ -36,6 +40,8 @@ class QtShell : public QObject, public Shell {
     // every later one is answered at once, without being shown, as Cancel,
     // No or OK would answer it; beeps stay silent.
     void EndAll();
+    // The box or dialog opened last of those still open; nullptr when none is.
+    QDialog* Innermost() const { return m_open.empty() ? nullptr : m_open.back().Dialog; }
 
     int MessageBox(HWnd owner, const std::string& text, const std::string& caption,
                    unsigned style) override;
@@ -56,15 +62,21 @@ class QtShell : public QObject, public Shell {
   private:
     int ShowBox(HWnd owner, const std::string& text, const std::string& caption, unsigned style,
                 const QString& detail, bool fromWipe);
-    int ShowDialog(TDialog& dialog);
-    int RunModal(QDialog& dialog, std::function<void()> dismiss);
+    int ShowDialog(TDialog& dialog, bool fromWipe);
+    Qt::WindowModality ModalityFor(const QWidget* parent, bool fromWipe) const;
+    int RunModal(QDialog& dialog, bool fromWipe, std::function<void()> dismiss);
     IconWindow* WindowOf(HWnd window) const;
 
     IconWindow* m_window = nullptr;
     EventSounds m_sounds;
     std::atomic<bool> m_ending{false};
-    // What ends each box and dialog that is open, innermost last.
-    std::vector<std::pair<QDialog*, std::function<void()>>> m_open;
+    struct Open {
+        QDialog* Dialog;
+        bool FromWipe;
+        std::function<void()> Dismiss;  // ends it
+    };
+    // Each box and dialog that is open, innermost last.
+    std::vector<Open> m_open;
 };
 
 }  // namespace blanqor

@@ -68,7 +68,8 @@ class DesktopStartTest : public GuiTest {
     }
 
     // Starts the real program again, as a file manager would, with `arguments`.
-    void StartAgain(QProcess& start, const QStringList& arguments) {
+    void StartAgain(QProcess& start, const QStringList& arguments,
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(run.Path()));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -77,7 +78,7 @@ class DesktopStartTest : public GuiTest {
         environment.remove("WAYLAND_DISPLAY");
         start.setProcessEnvironment(environment);
         start.setWorkingDirectory(QString::fromStdString(dir.Path()));
-        start.setProcessChannelMode(QProcess::ForwardedChannels);
+        start.setProcessChannelMode(channels);
         start.start(BLANQOR_PROGRAM, arguments);
     }
 
@@ -165,6 +166,31 @@ TEST_F(DesktopStartTest, NamesLikeQtsOptionsAreFilesToWipe) {
     ExpectEndedWithSuccess(second);
     EXPECT_EQ(asked, (std::vector<std::string>{"-platform ?", "xcb ?"}));
     EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"run"});
+}
+
+// A close while idle shows the About box and then ends the program: a later
+// start meanwhile is refused, told so and ended with 1, its file untouched,
+// instead of being begun and then cut off when the box is dismissed.
+TEST_F(DesktopStartTest, SecondStartWhileTheClosingAboutBoxIsOpenIsRefused) {
+    WriteFile(dir / "late.txt", "late");
+    Start({});
+    QSignalSpy ended(&desktop, &DesktopApp::Ended);
+    QProcess second;
+    answer.Dialog("DIALOG_2", [&](DesktopDialog& dialog) {
+        StartAgain(second, {"late.txt"}, QProcess::MergedChannels);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
+        QTest::mouseClick(static_cast<QAbstractButton*>(dialog.Control(IDOK)), Qt::LeftButton);
+    });
+
+    desktop.RequestClose();
+
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(second.readAll().toStdString(),
+              "blanqor: the running Blanqor is closing; nothing was wiped\n");
+    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"late.txt", "run"}));
+    EXPECT_EQ(ReadFile(dir / "late.txt"), "late");
 }
 
 // What a Blanqor that crashed leaves behind: a socket that nobody listens on.

@@ -112,7 +112,10 @@ TEST(SingleInstanceTest, HandOverFromAnotherUserIsRefused) {
     ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
     SingleInstance instance(run);
     int arrivals = 0;
-    instance.OnArrival = [&](const std::vector<std::string>&) { ++arrivals; };
+    instance.OnArrival = [&](const std::vector<std::string>&) {
+        ++arrivals;
+        return true;
+    };
     ASSERT_EQ(instance.Start({}), SingleInstance::Role::Serving);
     // Let the other user reach the socket, as a careless directory would.
     ASSERT_EQ(chmod(run.c_str(), 0711), 0);

@@ -79,6 +79,18 @@ TEST_F(MainWindow, CloseWhileIdleShowsTheAboutBoxFirst) {
     EXPECT_EQ(shell.Events, (std::vector<std::string>{"beep 0x40", "dialog DIALOG_2"}));
 }
 
+// Between two files, or before a drop's turn, nothing is being wiped, but a
+// drop the desktop has taken would be abandoned all the same.
+TEST_F(MainWindow, CloseAsksWhileTheDesktopHoldsDropsNotYetWiped) {
+    window.DropsWaiting = [] { return true; };
+    shell.AnswerBox(IDNO);
+
+    EXPECT_FALSE(window.CanClose());
+
+    EXPECT_EQ(shell.Events, std::vector<std::string>{"box Do you want to abort the operation?"});
+    EXPECT_FALSE(window.Aborted());
+}
+
 TEST_F(MainWindow, CloseDuringAWipeAsksAndNoKeepsWiping) {
     WriteFile(dir / "a", "secret");
     shell.ScriptDialog([&](ScriptedDialog& d) {

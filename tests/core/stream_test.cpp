@@ -105,5 +105,30 @@ INSTANTIATE_TEST_SUITE_P(
                  4096, stOk, nullptr}),
     RowName());
 
+// What an abandoned stream still held is never written, not even by its
+// close; what it wrote before stays.
+TEST(StreamDiscard, DropsThePendingBytesUnwritten) {
+    TempDir dir;
+    ScriptedShell shell;
+    PosixFileSystem files;
+    WriteFile(dir / "f", std::string(16384, 'x'));
+    FileInDirectory file{kCurrentDirectory, "f", {}};
+    FileIdentity directory;
+    ASSERT_EQ(files.Identify(dir / "f", directory, file.Identity), 0);
+    {
+        TBufStr2 stream(shell, files, file, stOpenWrite, 4096);
+        const std::string ones(10000, '\xFF');
+        stream.Write(ones.data(), 1000);
+        stream.Flush();
+        stream.Write(ones.data(), ones.size());
+        stream.Discard();
+    }
+    const std::string content = ReadFile(dir / "f");
+    EXPECT_EQ(content.size(), 16384u);
+    EXPECT_EQ(content.find_first_not_of('\xFF'), 1000u);
+    EXPECT_EQ(content.find_first_not_of('x', 1000), std::string::npos);
+    EXPECT_TRUE(shell.Boxes.empty());
+}
+
 }  // namespace
 }  // namespace blanqor::test

@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -417,6 +421,258 @@ TEST_F(HeldWipe, AFileGrownByAnotherProgramMeanwhileIsKeptAndTold) {
     EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"held.doc"});
     EXPECT_TRUE(ReadFile(path).substr(0, kSize) == std::string(kSize, '\xF6'))
         << "the passes were written";
+}
+
+const std::string kAbort = "Do you want to abort the operation?";
+
+// How the user asks the program to close.
+enum class Closing { Menu, AltF4, WindowManager };
+
+// Asks as the user would, through the window system where the window system
+// would refuse an icon that a dialog blocks.
+void AskToClose(IconWindow& icon, Closing how) {
+    QWindow* window = icon.windowHandle();
+    switch (how) {
+        case Closing::Menu:
+            QTest::mouseClick(window, Qt::LeftButton);
+            QTRY_VERIFY(icon.SystemMenu()->isVisible());
+            QTest::keyClick(icon.SystemMenu(), Qt::Key_C);
+            break;
+        case Closing::AltF4:
+            icon.activateWindow();
+            QTRY_VERIFY(icon.isActiveWindow());
+            QTest::keyClick(window, Qt::Key_F4, Qt::AltModifier);
+            break;
+        case Closing::WindowManager:
+            window->close();
+            break;
+    }
+}
+
+// A drop of four files answered with All Files, its wipe held at the gate in
+// the first write of the first file. That file is several of the largest
+// writes the stream makes (16 MiB past the page cache, a megabyte where the
+// filesystem has no direct I/O); the others are small.
+class FourFileWipe : public Desktop {
+  protected:
+    static constexpr std::size_t kBatch = 16 << 20;
+    static constexpr std::size_t kSize = 4 * kBatch;
+    static constexpr std::size_t kSmall = 1500;
+    const std::vector<std::string> kNames = {"1.doc", "2.doc", "3.doc", "4.doc"};
+
+    FourFileWipe() : Desktop(true) {
+        std::vector<std::string> paths;
+        for (const std::string& name : kNames) {
+            WriteFile(dir / name, std::string(paths.empty() ? kSize : kSmall, 'x'));
+            paths.push_back(dir / name);
+        }
+        answer.Dialog("DIALOG_1", [](DesktopDialog& d) { Give(d, Answer::AllFiles); });
+        EXPECT_TRUE(Drop(UriList(paths)));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.Done(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(files.Blocked(), kWaitMs);
+    }
+};
+
+std::vector<std::string> WithoutWriteback(std::vector<std::string> calls) {
+    std::erase(calls, "writeback");
+    return calls;
+}
+
+struct QuestionCase {
+    const char* Name;
+    QMessageBox::StandardButton Button;
+};
+
+class AbortQuestion : public FourFileWipe, public ::testing::WithParamInterface<QuestionCase> {};
+
+// From the moment the question is up the wipe may finish the write under
+// way and nothing more: it waits, the gate open, until the answer.
+TEST_P(AbortQuestion, HoldsTheWipeUntilItIsAnswered) {
+    bool held = false;
+    std::vector<std::string> whileAsked;
+    answer.Box(kAbort, [&](QMessageBox& box) {
+        const std::size_t before = files.Calls().size();
+        files.Open();
+        held = QTest::qWaitFor([&] { return app->MainWindow().Hold.Waiting(); }, kWaitMs);
+        const std::vector<std::string> calls = files.Calls();
+        whileAsked.assign(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end());
+        QTest::mouseClick(box.button(GetParam().Button), Qt::LeftButton);
+    });
+    QSignalSpy ended(app.get(), &DesktopApp::Ended);
+    QSignalSpy idle(app.get(), &DesktopApp::Idle);
+
+    AskToClose(app->Window(), Closing::Menu);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.Done(), kWaitMs);
+
+    EXPECT_TRUE(held);
+    // The write under way, with the start of writeback it ends with, when
+    // it crossed the point where the stream asks for one.
+    EXPECT_EQ(WithoutWriteback(whileAsked), std::vector<std::string>{"write"});
+    if (GetParam().Button == QMessageBox::Yes) {
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWaitMs);
+        // The start of the file, from the write under way, and nothing
+        // after it; no other file touched.
+        EXPECT_EQ(WithoutWriteback(files.Calls()), std::vector<std::string>{"write"});
+        EXPECT_EQ(ListDir(dir.Path()), kNames);
+        const std::string first = ReadFile(dir / "1.doc");
+        ASSERT_EQ(first.size(), kSize);
+        const std::size_t wiped = first.find_first_not_of('\xFF');
+        EXPECT_GT(wiped, 0u);
+        EXPECT_LE(wiped, kBatch);
+        EXPECT_EQ(first.find_first_not_of('x', wiped), std::string::npos);
+        for (std::size_t i = 1; i < kNames.size(); ++i) {
+            EXPECT_EQ(ReadFile(dir / kNames[i]), std::string(kSmall, 'x')) << kNames[i];
+        }
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
+        EXPECT_EQ(ended.count(), 0);
+        EXPECT_TRUE(ListDir(dir.Path()).empty());
+        const std::vector<std::string> calls = files.Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "erase"), 4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, AbortQuestion,
+                         ::testing::Values(QuestionCase{"YesAbandonsTheDrop", QMessageBox::Yes},
+                                           QuestionCase{"NoGoesOnWhereItStopped", QMessageBox::No}),
+                         RowName());
+
+// What of the wipe is open when the user asks to close.
+enum class OpenBox { Confirmation, StreamError, Continue };
+
+struct CloseCase {
+    const char* Name;
+    OpenBox Open;
+    Closing How;
+    QMessageBox::StandardButton Abort;
+    std::vector<std::string> Kept;
+};
+
+class CloseOverTheWipesBox : public Desktop, public ::testing::WithParamInterface<CloseCase> {};
+
+// A drop of a.doc and b.doc, one pass each; where the wipe's box is to be
+// the stream's error or the question after it, every write fails.
+TEST_P(CloseOverTheWipesBox, AsksOverItAndYesEndsTheDropThere) {
+    const CloseCase& c = GetParam();
+    WriteFile(dir / "a.doc", std::string(1500, 'x'));
+    WriteFile(dir / "b.doc", std::string(1500, 'x'));
+    app->MainWindow().SecureWipe = false;
+    if (c.Open != OpenBox::Confirmation) files.FailWrites(EIO);
+    QPointer<QWidget> open;
+    bool asked = false;
+    bool askedOverIt = false;
+    const auto closeOverIt = [&](QWidget& widget) {
+        open = &widget;
+        AskToClose(app->Window(), c.How);
+        // A close that never reaches the question would leave the box open
+        // for ever: the program is ended instead, and the test fails.
+        if (!QTest::qWaitFor([&] { return asked; }, kWaitMs)) {
+            ADD_FAILURE() << "the close did not reach the question";
+            app->Shell().EndAll();
+        }
+    };
+    const auto yes = [](DesktopDialog& d) { Give(d, Answer::Yes); };
+    const auto no = [](DesktopDialog& d) { Give(d, Answer::No); };
+    const std::string stream = "Access error\nDos error n.29";
+    const std::string cont = "Error encountered: continue?";
+    switch (c.Open) {
+        case OpenBox::Confirmation:
+            answer.Dialog("DIALOG_1", closeOverIt);
+            break;
+        case OpenBox::StreamError:
+            answer.Dialog("DIALOG_1", yes);
+            answer.Box(stream, [&](QMessageBox& box) { closeOverIt(box); });
+            break;
+        case OpenBox::Continue:
+            answer.Dialog("DIALOG_1", yes);
+            answer.Box(stream, QMessageBox::Ok);
+            answer.Box(cont, [&](QMessageBox& box) { closeOverIt(box); });
+            break;
+    }
+    answer.Box(kAbort, [&](QMessageBox& box) {
+        asked = true;
+        QWidget* const left = open.data();
+        askedOverIt =
+            left != nullptr && left->isVisible() && QApplication::activeModalWidget() == &box;
+        QTest::mouseClick(box.button(c.Abort), Qt::LeftButton);
+        // The user turns back to the box left open.
+        if (c.Abort == QMessageBox::No && left != nullptr) left->activateWindow();
+    });
+    if (c.Abort == QMessageBox::No) {
+        // The box left open is answered as it stood, and the drop goes on.
+        if (c.Open == OpenBox::Confirmation) {
+            answer.Dialog("DIALOG_1", yes);
+        } else {
+            answer.Box(cont, QMessageBox::No);
+            answer.Box("a.doc was not wiped.", QMessageBox::Ok);
+        }
+        answer.Dialog("DIALOG_1", no);
+    }
+    QSignalSpy ended(app.get(), &DesktopApp::Ended);
+    QSignalSpy idle(app.get(), &DesktopApp::Idle);
+
+    ASSERT_TRUE(Drop(UriList({dir / "a.doc", dir / "b.doc"})));
+
+    QTRY_VERIFY_WITH_TIMEOUT(answer.Done(), kWaitMs);
+    EXPECT_TRUE(askedOverIt);
+    if (c.Abort == QMessageBox::Yes) {
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWaitMs);
+        const std::vector<std::string> calls = files.Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "failed write"),
+                  static_cast<std::ptrdiff_t>(calls.size()));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
+        EXPECT_EQ(ended.count(), 0);
+    }
+    EXPECT_EQ(ListDir(dir.Path()), c.Kept);
+    for (const std::string& kept : c.Kept) EXPECT_EQ(ReadFile(dir / kept), std::string(1500, 'x'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, CloseOverTheWipesBox,
+                         ::testing::Values(CloseCase{"ConfirmationByMenuYes",
+                                                     OpenBox::Confirmation,
+                                                     Closing::Menu,
+                                                     QMessageBox::Yes,
+                                                     {"a.doc", "b.doc"}},
+                                           CloseCase{"ConfirmationByAltF4No",
+                                                     OpenBox::Confirmation,
+                                                     Closing::AltF4,
+                                                     QMessageBox::No,
+                                                     {"b.doc"}},
+                                           CloseCase{"StreamErrorByWindowManagerYes",
+                                                     OpenBox::StreamError,
+                                                     Closing::WindowManager,
+                                                     QMessageBox::Yes,
+                                                     {"a.doc", "b.doc"}},
+                                           CloseCase{"ContinueByAltF4Yes",
+                                                     OpenBox::Continue,
+                                                     Closing::AltF4,
+                                                     QMessageBox::Yes,
+                                                     {"a.doc", "b.doc"}},
+                                           CloseCase{"ContinueByMenuNo",
+                                                     OpenBox::Continue,
+                                                     Closing::Menu,
+                                                     QMessageBox::No,
+                                                     {"a.doc", "b.doc"}}),
+                         RowName());
+
+// The About box of a close means the program is ending: a drop offered
+// meanwhile is refused rather than begun and then cut off.
+TEST_F(Desktop, CloseWhileIdleRefusesDropsUntilItEnds) {
+    WriteFile(dir / "late.doc", "late");
+    bool refused = false;
+    answer.Dialog("DIALOG_2", [&](DesktopDialog& d) {
+        refused = !Drop(UriList({dir / "late.doc"}));
+        QTest::mouseClick(d.Control(IDOK), Qt::LeftButton);
+    });
+    QSignalSpy ended(app.get(), &DesktopApp::Ended);
+
+    AskToClose(app->Window(), Closing::Menu);
+
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWaitMs);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"late.doc"});
+    EXPECT_EQ(ReadFile(dir / "late.doc"), "late");
 }
 
 }  // namespace
