@@ -35,9 +35,9 @@ class FileInfo:
 
 
 def load(path):
-    spec = importlib.util.spec_from_file_location("extension", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("extension", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
