@@ -2,9 +2,7 @@
 #include "app/desktop_start.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -195,12 +193,7 @@ TEST_F(DesktopStartTest, SecondStartWhileTheClosingAboutBoxIsOpenIsRefused) {
 
 // What a Blanqor that crashed leaves behind: a socket that nobody listens on.
 void LeaveStaleSocket(const std::string& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
+    ASSERT_TRUE(MakeSocketFile(path)) << path;
 }
 
 TEST_F(DesktopStartTest, StaleSocketOfACrashedInstanceIsTakenOver) {

@@ -3,9 +3,7 @@
 // that no longer leads to the file they were given.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,14 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EACCES},
         RefusedCase{"Socket",
                     [](const TempDir& d) {
-                        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-                        sockaddr_un address{};
-                        address.sun_family = AF_UNIX;
-                        std::snprintf(address.sun_path, sizeof address.sun_path, "%s",
-                                      (d / "sock").c_str());
-                        EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address),
-                                  0);
-                        ::close(s);
+                        EXPECT_TRUE(MakeSocketFile(d / "sock"));
                         return d / "sock";
                     },
                     EACCES},

@@ -28,6 +28,9 @@ std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 // Names in `dir`, sorted, without "." and "..".
 std::vector<std::string> ListDir(const std::string& dir);
+// Leaves a socket file at `path` that nobody listens on, as a server that
+// ended without removing it does; false where it cannot be bound.
+bool MakeSocketFile(const std::string& path);
 // Whether the filesystem of `dir` takes direct I/O (O_DIRECT).
 bool DirectWritesWork(const std::string& dir);
 
