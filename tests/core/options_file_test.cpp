@@ -110,16 +110,22 @@ constexpr uid_t kOtherUser = 12345;
 
 class OptionsTrust : public ::testing::TestWithParam<TrustCase> {
   protected:
+    // Settings 00 01 10 in BLANQOR.OPT, owned by the row's owner with `mode`.
+    std::string PlantSettings(mode_t mode) {
+        const std::string path = dir / "BLANQOR.OPT";
+        WriteFile(path, std::string("\x00\x01\x10", 3));
+        EXPECT_EQ(::chown(path.c_str(), GetParam().Owner, GetParam().Owner), 0);
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+        return path;
+    }
+
     TempDir dir;
 };
 
 TEST_P(OptionsTrust, TakesOnlyAFileOfTheUserOrRootThatNoOneElseMayWrite) {
     if (!IsRoot()) GTEST_SKIP() << "giving the file another owner needs root";
     const TrustCase& c = GetParam();
-    const std::string path = dir / "BLANQOR.OPT";
-    WriteFile(path, std::string("\x00\x01\x10", 3));
-    ASSERT_EQ(::chown(path.c_str(), c.Owner, c.Owner), 0);
-    ASSERT_EQ(::chmod(path.c_str(), c.Mode), 0);
+    PlantSettings(c.Mode);
 
     const std::string seen = RunAsUser(
         [&] {
@@ -156,10 +162,7 @@ using OptionsUntrustedSave = OptionsTrust;
 TEST_P(OptionsUntrustedSave, WritesAFileTheNextStartTakes) {
     if (!IsRoot()) GTEST_SKIP() << "giving the file another owner needs root";
     const TrustCase& c = GetParam();
-    const std::string path = dir / "BLANQOR.OPT";
-    WriteFile(path, std::string("\x00\x01\x10", 3));
-    ASSERT_EQ(::chown(path.c_str(), c.Owner, c.Owner), 0);
-    ASSERT_EQ(::chmod(path.c_str(), c.Mode | S_IWUSR), 0);
+    const std::string path = PlantSettings(c.Mode | S_IWUSR);
     ASSERT_EQ(::chown(dir.Path().c_str(), c.Reader, c.Reader), 0);
 
     const std::string seen = RunAsUser(
