@@ -112,7 +112,7 @@ class OptionsTrust : public ::testing::TestWithParam<TrustCase> {
   protected:
     // Settings 00 01 10 in BLANQOR.OPT, owned by the row's owner with `mode`.
     std::string PlantSettings(mode_t mode) {
-        const std::string path = dir / "BLANQOR.OPT";
+        std::string path = dir / "BLANQOR.OPT";
         WriteFile(path, std::string("\x00\x01\x10", 3));
         EXPECT_EQ(::chown(path.c_str(), GetParam().Owner, GetParam().Owner), 0);
         EXPECT_EQ(::chmod(path.c_str(), mode), 0);
