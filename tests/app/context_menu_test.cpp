@@ -156,13 +156,15 @@ struct Answer {
     const char* Name;
     const char* Keys;  // xdotool keys on the question
     bool Wiped;
+    bool Folder = false;  // a folder holding the file is chosen, not the file
 };
 
 class PcmanfmContextMenu : public ::testing::TestWithParam<Answer> {};
 
-// A file selected in pcmanfm, its context menu opened (the menu key opens
-// the menu a right-click opens), "Wipe with Blanqor" chosen there: the real
-// program asks about that file, and the answer decides its fate alone.
+// A file, or a folder holding one, selected in pcmanfm, its context menu
+// opened (the menu key opens the menu a right-click opens), "Wipe with
+// Blanqor" chosen there: the real program asks about what was chosen, and
+// the answer decides its fate alone.
 TEST_P(PcmanfmContextMenu, ChoosingTheWipeAsksAboutTheFileAndTheAnswerDecides) {
     if (FindTool("pcmanfm").empty()) GTEST_SKIP() << "pcmanfm is not installed (in .ci/packages)";
     if (LibfmActionsModule().empty()) {
@@ -180,8 +182,16 @@ TEST_P(PcmanfmContextMenu, ChoosingTheWipeAsksAboutTheFileAndTheAnswerDecides) {
     ASSERT_TRUE(InstallInto(dir / "usr"));
     const std::string files = dir / "files";
     ASSERT_EQ(mkdir(files.c_str(), 0755), 0);
-    const std::string report = files + "/it's a report.txt";
+    const std::string chosen =
+        GetParam().Folder ? files + "/my folder" : files + "/it's a report.txt";
+    if (GetParam().Folder) {
+        ASSERT_EQ(mkdir(chosen.c_str(), 0755), 0);
+    }
+    const std::string report = GetParam().Folder ? chosen + "/it's a report.txt" : chosen;
     WriteFile(report, "secret\n");
+    // A second name outside what is chosen shows the bytes the wipe left.
+    const std::string witness = dir / "witness";
+    ASSERT_EQ(link(report.c_str(), witness.c_str()), 0);
     const std::string run = dir / "run";
     ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
     // A user of its own: home, settings and runtime directory, with the
@@ -201,7 +211,7 @@ TEST_P(PcmanfmContextMenu, ChoosingTheWipeAsksAboutTheFileAndTheAnswerDecides) {
     ASSERT_FALSE(folder.empty()) << "pcmanfm showed no window for the folder";
     ASSERT_TRUE(session.Activate(folder));
     const std::vector<std::string> before = session.Windows(".*");
-    // Home selects the first (and only) file; the menu key opens its menu.
+    // Home selects the first (and only) entry; the menu key opens its menu.
     ASSERT_TRUE(session.Key({"Home", "Menu"}));
     ASSERT_FALSE(session.WaitForWindow(".*", 10s, before).empty()) << "no context menu opened";
     // The entry stands last but one, above a separator and Properties.
@@ -222,10 +232,11 @@ TEST_P(PcmanfmContextMenu, ChoosingTheWipeAsksAboutTheFileAndTheAnswerDecides) {
     for (int i = 0; i < 400 && open(); ++i) std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(open()) << "the question did not close on the answer";
     if (GetParam().Wiped) {
-        for (int i = 0; i < 400 && Exists(report); ++i) std::this_thread::sleep_for(50ms);
+        for (int i = 0; i < 400 && Exists(chosen); ++i) std::this_thread::sleep_for(50ms);
         EXPECT_EQ(ListDir(files), std::vector<std::string>{});
+        EXPECT_EQ(ReadFile(witness), std::string(1024, '\xF6'));
     } else {
-        EXPECT_EQ(ListDir(files), std::vector<std::string>{"it's a report.txt"});
+        EXPECT_EQ(ListDir(files), std::vector<std::string>{chosen.substr(files.size() + 1)});
         EXPECT_EQ(ReadFile(report), "secret\n");
     }
     EndProgramOf(session, tile);
@@ -233,7 +244,10 @@ TEST_P(PcmanfmContextMenu, ChoosingTheWipeAsksAboutTheFileAndTheAnswerDecides) {
 
 INSTANTIATE_TEST_SUITE_P(FileManagers, PcmanfmContextMenu,
                          ::testing::Values(Answer{"NoLeavesTheFile", "alt+n", false},
-                                           Answer{"YesWipesTheFile", "alt+y", true}),
+                                           Answer{"YesWipesTheFile", "alt+y", true},
+                                           Answer{"NoLeavesTheFolder", "alt+n", false, true},
+                                           // All Files answers the file inside too.
+                                           Answer{"AllFilesWipesTheFolder", "alt+a", true, true}),
                          RowName());
 
 }  // namespace
