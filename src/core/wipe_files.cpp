@@ -77,9 +77,13 @@ int AddBelow(TDialog& dialog, int id, const std::vector<std::string>& lines, int
     std::string text;
     for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
     const int height = kLineRoom * static_cast<int>(lines.size());
-    TControl control = CenteredText(id, text, 12, top, 0, height);
-    control.BelowTemplate = true;
-    dialog.Add(std::move(control));
+    dialog.Add(CenteredText({.Id = id,
+                             .Text = std::move(text),
+                             .X = 12,
+                             .Y = top,
+                             .W = 0,
+                             .H = height,
+                             .BelowTemplate = true}));
     return height;
 }
 
@@ -184,9 +188,13 @@ bool TWipeWnd::Confirm(const std::string& name, const std::string& path,
                        const StorageFindings& storage, const std::vector<std::string>& contents) {
     if (!Mute) m_shell.MessageBeep(MB_ICONQUESTION);
     TConfirmDialog dialog(m_shell, HWindow, kQuestionTemplate);
-    TControl question = CenteredText(id_Name, name + " ?", 75, 75, 165, 15);
-    question.Description = path;
-    dialog.Add(std::move(question));
+    dialog.Add(CenteredText({.Id = id_Name,
+                             .Text = name + " ?",
+                             .X = 75,
+                             .Y = 75,
+                             .W = 165,
+                             .H = 15,
+                             .Description = path}));
     const int top = AddBelow(dialog, id_Contents, contents, 0);
     AddBelow(dialog, id_Caution, CautionLines(storage), top);
     switch (m_shell.ExecDialog(dialog)) {

@@ -72,7 +72,8 @@ void TWipeWnd::DisposeAll() {
 void TWipeWnd::About() {
     m_shell.MessageBeep(MB_ICONASTERISK);
     TDialog dialog(m_shell, HWindow, kAboutTemplate);
-    dialog.Add(CenteredText(id_Name, MyName() + " ", 110, 28, 165, 15));
+    dialog.Add(CenteredText(
+        {.Id = id_Name, .Text = MyName() + " ", .X = 110, .Y = 28, .W = 165, .H = 15}));
     m_shell.ExecDialog(dialog);
 }
 

@@ -11,17 +11,11 @@ TDialog::TDialog(Shell& shell, HWnd parent, std::string templateName)
     Bind(IDCANCEL, [this] { Cancel(); });
 }
 
-TControl CenteredText(int id, std::string text, int x, int y, int w, int h) {
-    const std::size_t capacity = text.size() + 1;
-    return {.Id = id,
-            .ClassName = "STATIC",
-            .Text = std::move(text),
-            .X = x,
-            .Y = y,
-            .W = w,
-            .H = h,
-            .Style = WS_CHILD | WS_VISIBLE | SS_CENTER,
-            .TextLen = capacity};
+TControl CenteredText(TControl control) {
+    control.ClassName = "STATIC";
+    control.Style = WS_CHILD | WS_VISIBLE | SS_CENTER;
+    control.TextLen = control.Text.size() + 1;
+    return control;
 }
 
 void TDialog::Add(TControl control) {

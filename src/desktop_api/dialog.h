@@ -14,27 +14,6 @@
 
 namespace blanqor {
 
-// One control of a dialog template, in dialog units.
-struct ControlTemplate {
-    int Id = -1;
-    std::string ClassName;  // "STATIC", "BorBtn", "BorShade", "BorCheck", "Edit"
-    std::string Text;
-    int X = 0, Y = 0, W = 0, H = 0;
-    std::uint32_t Style = 0;
-};
-
-// A dialog template, addressed by name, in dialog units of its font.
-struct DialogTemplate {
-    std::string Name;
-    std::string ClassName;
-    std::string Caption;
-    std::uint32_t Style = 0;
-    int X = 0, Y = 0, W = 0, H = 0;
-    int PointSize = 0;     // 0: the system font
-    std::string FaceName;  // empty: the system font
-    std::vector<ControlTemplate> Controls;
-};
-
 // Checks the text of an edit control.
 class TValidator {
   public:
@@ -47,11 +26,13 @@ class TValidator {
     virtual void Error(Shell& shell) const = 0;
 };
 
-// A control added to a dialog at run time, placed in pixels of the dialog's
-// client area.
+// One control of a dialog, whether a row of its template or added at run
+// time. A template row holds what a resource holds, Id to Style, with X, Y,
+// W and H in dialog units of the template's font; an added control is
+// placed in pixels of the dialog's client area and may use the rest.
 struct TControl {
     int Id = -1;
-    std::string ClassName;
+    std::string ClassName;  // "STATIC", "BorBtn", "BorShade", "BorCheck", "Edit"
     std::string Text;
     int X = 0, Y = 0, W = 0, H = 0;
     std::uint32_t Style = 0;
@@ -67,9 +48,20 @@ struct TControl {
     std::shared_ptr<const TValidator> Validator;
 };
 
-// A centred static text with room for the whole of `text`, at X, Y in pixels
-// of the dialog's client area.
-TControl CenteredText(int id, std::string text, int x, int y, int w, int h);
+// `control` made a centred static text with room for the whole of its text.
+TControl CenteredText(TControl control);
+
+// A dialog template, addressed by name, in dialog units of its font.
+struct DialogTemplate {
+    std::string Name;
+    std::string ClassName;
+    std::string Caption;
+    std::uint32_t Style = 0;
+    int X = 0, Y = 0, W = 0, H = 0;
+    int PointSize = 0;     // 0: the system font
+    std::string FaceName;  // empty: the system font
+    std::vector<TControl> Controls;
+};
 
 // What a transfer buffer holds per transferring control, in the order the
 // controls were added: a check state for check boxes, the text otherwise.

@@ -87,8 +87,8 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
     const DialogUnits units = DialogUnits::Of(font());
     const DialogUnits drawnFor = DrawnFor(dialogTemplate);
     const QSize templateSize(units.ToPixelsX(dialogTemplate.W), units.ToPixelsY(dialogTemplate.H));
-    for (const ControlTemplate& c : dialogTemplate.Controls) {
-        AddControl({c.Id, c.ClassName, c.Text, units.ToPixels(c.X, c.Y, c.W, c.H), c.Style});
+    for (const TControl& c : dialogTemplate.Controls) {
+        AddControl(c, units.ToPixels(c.X, c.Y, c.W, c.H));
     }
     QRect room(QPoint(0, 0), templateSize);
     for (const TControl& c : dialog.Controls) {
@@ -97,7 +97,7 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
             rect.translate(0, templateSize.height());
             if (c.W == 0) rect.setWidth(templateSize.width() - 2 * rect.x());
         }
-        AddControl({c.Id, c.ClassName, c.Text, rect, c.Style, c.TextLen, c.Description});
+        AddControl(c, rect);
         room = room.united(rect);
     }
     std::vector<QWidget*> widgets;
@@ -118,24 +118,24 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
     connect(qApp, &QApplication::focusChanged, this, &DesktopDialog::OnFocusChanged);
 }
 
-void DesktopDialog::AddControl(const ControlSpec& shape) {
-    QWidget* widget = CreateControl(shape, this);
+void DesktopDialog::AddControl(const TControl& control, const QRect& place) {
+    QWidget* widget = CreateControl(control, place, this);
     if (widget == nullptr) return;
-    widget->setObjectName(QString::number(shape.Id));
-    m_controls.emplace_back(shape.Id, widget);
-    const bool tabStop = (shape.Style & WS_TABSTOP) != 0;
+    widget->setObjectName(QString::number(control.Id));
+    m_controls.emplace_back(control.Id, widget);
+    const bool tabStop = (control.Style & WS_TABSTOP) != 0;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
         if (qobject_cast<QCheckBox*>(button) != nullptr) {
             button->setStyle(m_style);
         } else {
-            const int id = shape.Id;
+            const int id = control.Id;
             connect(button, &QAbstractButton::clicked, this, [this, id] { m_dialog.Command(id); });
         }
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setStyle(m_style);
         edit->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-        edit->setValidator(new InputFilter(m_dialog, shape.Id, edit));
+        edit->setValidator(new InputFilter(m_dialog, control.Id, edit));
     }
     if (tabStop) m_tabStops.push_back(widget);
 }

@@ -41,7 +41,7 @@ class DesktopDialog : public QDialog, public DialogWindow {
     void reject() override { m_dialog.Command(IDCANCEL); }
 
   private:
-    void AddControl(const ControlSpec& shape);
+    void AddControl(const TControl& control, const QRect& place);
     void ChainTabStops();
     void OnFocusChanged(QWidget* from, QWidget* to);
     int IdOf(const QWidget* widget) const;

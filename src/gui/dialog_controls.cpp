@@ -42,8 +42,8 @@ const std::array<StandardButton, 3> kStandardButtons = {{
     {IDNO, "&No", Glyph::Cross, QColor(0xc0, 0x1c, 0x28)},
 }};
 
-bool IsClass(const ControlSpec& shape, const char* name) {
-    return QString::fromStdString(shape.ClassName).compare(name, Qt::CaseInsensitive) == 0;
+bool IsClass(const TControl& control, const char* name) {
+    return QString::fromStdString(control.ClassName).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 // A check mark or a cross, in `colour` made to stand out from the button.
@@ -73,30 +73,25 @@ QIcon ButtonIcon(Glyph glyph, const QColor& colour, const QPalette& palette, int
     return QIcon(pixmap);
 }
 
-QWidget* CreateStatic(const ControlSpec& shape, QWidget* parent) {
-    const QString text = QString::fromStdString(shape.Text);
-    if ((shape.Style & kControlKindMask) == SS_ICON) {
-        auto* icon = new Picture(IconPath(text), parent);
-        icon->setGeometry(shape.Rect);
-        return icon;
+QWidget* CreateStatic(const TControl& control, QWidget* parent) {
+    const QString text = QString::fromStdString(control.Text);
+    if ((control.Style & kControlKindMask) == SS_ICON) {
+        return new Picture(IconPath(text), parent);
     }
     const Qt::Alignment alignment =
-        (shape.Style & kControlKindMask) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+        (control.Style & kControlKindMask) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
     auto* label = new StaticText(text, alignment | Qt::AlignTop, parent);
-    label->SetDescription(QString::fromStdString(shape.Description));
-    label->setGeometry(shape.Rect);
+    label->SetDescription(QString::fromStdString(control.Description));
     return label;
 }
 
-QWidget* CreatePushButton(const ControlSpec& shape, QWidget* parent) {
-    if ((shape.Style & BBS_BITMAP) != 0) {
-        auto* bitmap = new Picture(BitmapPath(kBitmapBase + shape.Id), parent);
-        bitmap->setGeometry(shape.Rect);
-        return bitmap;
+QWidget* CreatePushButton(const TControl& control, QWidget* parent) {
+    if ((control.Style & BBS_BITMAP) != 0) {
+        return new Picture(BitmapPath(kBitmapBase + control.Id), parent);
     }
-    auto* button = new QPushButton(QString::fromStdString(shape.Text), parent);
+    auto* button = new QPushButton(QString::fromStdString(control.Text), parent);
     for (const StandardButton& standard : kStandardButtons) {
-        if (standard.Id != shape.Id) continue;
+        if (standard.Id != control.Id) continue;
         const int size = button->fontMetrics().height();
         button->setText(standard.Text);
         button->setIcon(ButtonIcon(standard.Picture, standard.Colour, button->palette(), size,
@@ -104,31 +99,36 @@ QWidget* CreatePushButton(const ControlSpec& shape, QWidget* parent) {
         button->setIconSize({size, size});
     }
     button->setAutoDefault(true);
-    button->setDefault((shape.Style & kControlKindMask) == BS_DEFPUSHBUTTON);
-    button->setGeometry(shape.Rect);
+    button->setDefault((control.Style & kControlKindMask) == BS_DEFPUSHBUTTON);
     return button;
 }
 
-QWidget* CreateShade(const ControlSpec& shape, QWidget* parent) {
+QWidget* CreateShade(QWidget* parent) {
     auto* shade = new ShadeFrame(parent);
     shade->setAttribute(Qt::WA_TransparentForMouseEvents);
-    shade->setGeometry(shape.Rect);
     // Drawn behind the controls it frames, whatever the template's order.
     shade->lower();
     return shade;
 }
 
-QWidget* CreateCheckBox(const ControlSpec& shape, QWidget* parent) {
-    auto* check = new QCheckBox(QString::fromStdString(shape.Text), parent);
-    check->setGeometry(shape.Rect);
-    return check;
+QWidget* CreateCheckBox(const TControl& control, QWidget* parent) {
+    return new QCheckBox(QString::fromStdString(control.Text), parent);
 }
 
-QWidget* CreateEdit(const ControlSpec& shape, QWidget* parent) {
-    auto* edit = new QLineEdit(QString::fromStdString(shape.Text), parent);
-    if (shape.TextLen > 1) edit->setMaxLength(static_cast<int>(shape.TextLen - 1));
-    edit->setGeometry(shape.Rect);
+QWidget* CreateEdit(const TControl& control, QWidget* parent) {
+    auto* edit = new QLineEdit(QString::fromStdString(control.Text), parent);
+    if (control.TextLen > 1) edit->setMaxLength(static_cast<int>(control.TextLen - 1));
     return edit;
+}
+
+// The widget of `control`'s class, not yet placed.
+QWidget* CreateWidget(const TControl& control, QWidget* parent) {
+    if (IsClass(control, "STATIC")) return CreateStatic(control, parent);
+    if (IsClass(control, "BorBtn")) return CreatePushButton(control, parent);
+    if (IsClass(control, "BorShade")) return CreateShade(parent);
+    if (IsClass(control, "BorCheck")) return CreateCheckBox(control, parent);
+    if (IsClass(control, "Edit")) return CreateEdit(control, parent);
+    return nullptr;
 }
 
 // The lines `text` takes at `width`: breaks at '\n', between words, and
@@ -159,13 +159,10 @@ QString Line(const QString& text, std::pair<int, int> line) {
 
 }  // namespace
 
-QWidget* CreateControl(const ControlSpec& shape, QWidget* parent) {
-    if (IsClass(shape, "STATIC")) return CreateStatic(shape, parent);
-    if (IsClass(shape, "BorBtn")) return CreatePushButton(shape, parent);
-    if (IsClass(shape, "BorShade")) return CreateShade(shape, parent);
-    if (IsClass(shape, "BorCheck")) return CreateCheckBox(shape, parent);
-    if (IsClass(shape, "Edit")) return CreateEdit(shape, parent);
-    return nullptr;
+QWidget* CreateControl(const TControl& control, const QRect& place, QWidget* parent) {
+    QWidget* widget = CreateWidget(control, parent);
+    if (widget != nullptr) widget->setGeometry(place);
+    return widget;
 }
 
 StaticText::StaticText(const QString& text, Qt::Alignment alignment, QWidget* parent)

@@ -5,29 +5,17 @@
 #include <QLabel>
 #include <QRect>
 #include <QWidget>
-#include <cstddef>
-#include <cstdint>
-#include <string>
+
+#include "desktop_api/dialog.h"
 
 namespace blanqor {
-
-// A control of a dialog, whether from its template or added at run time,
-// placed in pixels of the dialog's client area.
-struct ControlSpec {
-    int Id = -1;
-    std::string ClassName;
-    std::string Text;
-    QRect Rect;
-    std::uint32_t Style = 0;
-    std::size_t TextLen = 0;
-    std::string Description;
-};
 
 // The widget that stands for a control of the old classes: "STATIC" (text or
 // an icon), "BorBtn" (push button, picture button for OK, Yes and No, or a
 // bitmap), "BorShade" (a shaded frame), "BorCheck" (check box) and "Edit".
-// nullptr for any other class.
-QWidget* CreateControl(const ControlSpec& shape, QWidget* parent);
+// nullptr for any other class. `place` is where it goes, in pixels of
+// `parent`.
+QWidget* CreateControl(const TControl& control, const QRect& place, QWidget* parent);
 
 // Static text in as many lines as it is given room for (one unless told):
 // the words wrap, a word longer than the line breaks where it must, and

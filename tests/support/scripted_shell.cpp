@@ -12,7 +12,7 @@ namespace blanqor::test {
 ScriptedDialog::ScriptedDialog(TDialog& dialog, const DialogTemplate* dialogTemplate)
     : m_dialog(dialog) {
     if (dialogTemplate != nullptr) {
-        for (const ControlTemplate& c : dialogTemplate->Controls) Texts[c.Id] = c.Text;
+        for (const TControl& c : dialogTemplate->Controls) Texts[c.Id] = c.Text;
     }
     for (const TControl& c : dialog.Controls) Texts[c.Id] = c.Text;
 }
