@@ -175,6 +175,10 @@ TEST_P(PcmanfmDrag, AFolderDraggedOntoTheTileIsAskedAboutAndTheAnswerDecides) {
         "XDG_CONFIG_HOME=" + (dir / "home/.config"),
         "XDG_CACHE_HOME=" + (dir / "home/.cache"),
         "XDG_RUNTIME_DIR=" + run,
+        // No session bus: the display has none and neither program needs
+        // one; looking for it, the D-Bus library that Qt loads for the
+        // desktop keeps memory that LeakSanitizer reports at the end.
+        "DBUS_SESSION_BUS_ADDRESS=disabled:",
     });
 
     const std::unique_ptr<ChildProcess> blanqor =
