@@ -8,7 +8,7 @@
 
 #include "support/row_name.h"
 
-namespace blanqor {
+namespace blanqor::test {
 namespace {
 
 struct Files {
@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Files{"ControlAndNonUtf8Bytes",
                             {"/tmp/two\nlines", "/tmp/\xff\xfe not UTF-8", "/tmp/tab\there"}},
                       Files{"LongerThanAPage", {"/" + std::string(70000, 'x')}}),
-    test::RowName());
+    RowName());
 
 struct BadMessage {
     const char* Name;
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadMessage{"BytesAfterTheMessage", "BLQ1" + Number(0) + "x"},
                       BadMessage{"CountBeyondTheLimit", "BLQ1" + Number(0xFFFFFFFF)},
                       BadMessage{"LengthBeyondTheLimit", "BLQ1" + Number(1) + Number(0xFFFFFFF0)}),
-    test::RowName());
+    RowName());
 
 TEST(HandOver, MessageBeyondTheLimitIsInvalid) {
     const std::string message =
@@ -74,4 +74,4 @@ TEST(HandOver, MessageBeyondTheLimitIsInvalid) {
 }
 
 }  // namespace
-}  // namespace blanqor
+}  // namespace blanqor::test

@@ -7,7 +7,7 @@
 
 #include "support/row_name.h"
 
-namespace blanqor {
+namespace blanqor::test {
 namespace {
 
 struct UriCase {
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {"/a", "/b"}},
                       UriCase{"RelativeOrEmptyRefused", "file:a\r\nfile://\r\nfile:\r\n", {}},
                       UriCase{"OrderKept", "file:///z\r\nfile:///a\r\n", {"/z", "/a"}}),
-    test::RowName());
+    RowName());
 
 }  // namespace
-}  // namespace blanqor
+}  // namespace blanqor::test
