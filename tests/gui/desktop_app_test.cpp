@@ -200,12 +200,14 @@ TEST_P(FailingFile, ShowsTheStreamsBoxWithItsExactTextTheFileAndTheReason) {
     ASSERT_TRUE(Drop(UriList({dir / GetParam().File})));
 
     QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
-    ASSERT_EQ(answer.Boxes.size(), 1u);
-    EXPECT_EQ(answer.Boxes[0].Caption, "Blanqor");
-    EXPECT_EQ(answer.Boxes[0].Detail, dir / GetParam().File + "\n" + GetParam().Reason);
-    EXPECT_EQ(answer.Boxes[0].Icon, QMessageBox::Critical);
-    EXPECT_EQ(answer.Boxes[0].Buttons, QMessageBox::Ok);
-    EXPECT_FALSE(answer.Boxes[0].HasOwner);
+    EXPECT_EQ(answer.Boxes, (std::vector<SeenBox>{{
+                                .Text = GetParam().Box,
+                                .Caption = "Blanqor",
+                                .Icon = QMessageBox::Critical,
+                                .Buttons = QMessageBox::Ok,
+                                .HasOwner = false,
+                                .Detail = dir / GetParam().File + "\n" + GetParam().Reason,
+                            }}));
     ASSERT_EQ(beeps.count(), 1);
     EXPECT_EQ(beeps.at(0).at(0).toUInt(), MB_ICONHAND);
     EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"folder", "link"}));
@@ -338,9 +340,12 @@ TEST_F(HeldWipe, CloseAsksNoKeepsWipingYesStopsWithTheFileClosedAndKept) {
     files.Open();
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWaitMs);
 
-    ASSERT_EQ(answer.Boxes.size(), 2u);
-    EXPECT_TRUE(answer.Boxes[1].HasOwner);
-    EXPECT_EQ(answer.Boxes[1].Icon, QMessageBox::Question);
+    const SeenBox abort{.Text = "Do you want to abort the operation?",
+                        .Caption = "Blanqor",
+                        .Icon = QMessageBox::Question,
+                        .Buttons = QMessageBox::Yes | QMessageBox::No,
+                        .HasOwner = true};
+    EXPECT_EQ(answer.Boxes, (std::vector<SeenBox>{abort, abort}));
     ExpectStoppedAndKept();
 }
 
@@ -411,11 +416,11 @@ TEST_F(HeldWipe, AFileGrownByAnotherProgramMeanwhileIsKeptAndTold) {
     files.Open();
 
     QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
-    ASSERT_EQ(answer.Boxes.size(), 1u);
-    EXPECT_EQ(answer.Boxes[0].Caption, "Blanqor");
-    EXPECT_EQ(answer.Boxes[0].Icon, QMessageBox::Critical);
-    EXPECT_EQ(answer.Boxes[0].Buttons, QMessageBox::Ok);
-    EXPECT_TRUE(answer.Boxes[0].HasOwner);
+    EXPECT_EQ(answer.Boxes, (std::vector<SeenBox>{{.Text = text,
+                                                   .Caption = "Blanqor",
+                                                   .Icon = QMessageBox::Critical,
+                                                   .Buttons = QMessageBox::Ok,
+                                                   .HasOwner = true}}));
     ASSERT_EQ(beeps.count(), 1);
     EXPECT_EQ(beeps.at(0).at(0).toUInt(), MB_ICONHAND);
     EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"held.doc"});

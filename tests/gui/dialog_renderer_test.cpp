@@ -29,6 +29,8 @@ class Renderer : public GuiTest {
     QtShell shell;
 };
 
+const std::string kRangeBox = "Value is not in the range 1 to 63.";
+
 int FocusedId(const DesktopDialog& dialog) {
     const QWidget* focus = dialog.focusWidget();
     return focus != nullptr ? focus->objectName().toInt() : 0;
@@ -191,14 +193,17 @@ TEST_F(Renderer, AnEditTakesOnlyValidInputAndKeepsTheFocusOnARefusedValue) {
         edit->selectAll();
         QTest::keyClicks(edit, "x0y0z7");
         EXPECT_EQ(edit->text(), "00");
-        answer.Box("Value is not in the range 1 to 63.", QMessageBox::Ok);
+        answer.Box(kRangeBox, QMessageBox::Ok);
         d.Control(id_SecureWipe)->setFocus();
         EXPECT_EQ(FocusedId(d), id_CacheSize);
         QTest::keyClick(&d, Qt::Key_Escape);
     });
     EXPECT_EQ(shell.ExecDialog(dialog), IDCANCEL);
-    ASSERT_EQ(answer.Boxes.size(), 1u);
-    EXPECT_EQ(answer.Boxes[0].Icon, QMessageBox::Warning);
+    EXPECT_EQ(answer.Boxes, (std::vector<SeenBox>{{.Text = kRangeBox,
+                                                   .Caption = "Validator",
+                                                   .Icon = QMessageBox::Warning,
+                                                   .Buttons = QMessageBox::Ok,
+                                                   .HasOwner = false}}));
 }
 
 struct BoxCase {
@@ -218,11 +223,11 @@ TEST_P(Boxes, ShowTheirTextIconAndButtonsAndAnswer) {
     const BoxCase& c = GetParam();
     answer.Box(c.Shown, c.Press);
     EXPECT_EQ(shell.MessageBox(kNoWindow, c.Text, kAppName, c.Style), c.Result);
-    ASSERT_EQ(answer.Boxes.size(), 1u);
-    EXPECT_EQ(answer.Boxes[0].Caption, "Blanqor");
-    EXPECT_EQ(answer.Boxes[0].Icon, c.Icon);
-    EXPECT_EQ(answer.Boxes[0].Buttons, c.Buttons);
-    EXPECT_FALSE(answer.Boxes[0].HasOwner);
+    EXPECT_EQ(answer.Boxes, (std::vector<SeenBox>{{.Text = c.Shown,
+                                                   .Caption = "Blanqor",
+                                                   .Icon = c.Icon,
+                                                   .Buttons = c.Buttons,
+                                                   .HasOwner = false}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -78,11 +78,11 @@ TEST_F(FolderDrop, AsksForTheFolderShowsItOnTheTileAndTellsWhatWasLeft) {
                          !line->geometry().intersects(d.Control(IDYES)->geometry());
         QTest::mouseClick(d.Control(id_YesAll), Qt::LeftButton);
     });
-    answer.Box(
+    const std::string left =
         "3 entries of tree were left:\n"
         "1 link: links are never followed\n"
-        "2 folders: still holding some of these",
-        QMessageBox::Ok);
+        "2 folders: still holding some of these";
+    answer.Box(left, QMessageBox::Ok);
     QSignalSpy idle(app.get(), &DesktopApp::Idle);
 
     Drop(dir / "tree");
@@ -96,10 +96,11 @@ TEST_F(FolderDrop, AsksForTheFolderShowsItOnTheTileAndTellsWhatWasLeft) {
     files.Open();
     QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
 
-    ASSERT_EQ(answer.Boxes.size(), 1u);
-    EXPECT_EQ(answer.Boxes[0].Caption, "Blanqor");
-    EXPECT_EQ(answer.Boxes[0].Icon, QMessageBox::Information);
-    EXPECT_TRUE(answer.Boxes[0].HasOwner);
+    EXPECT_EQ(answer.Boxes, (std::vector<SeenBox>{{.Text = left,
+                                                   .Caption = "Blanqor",
+                                                   .Icon = QMessageBox::Information,
+                                                   .Buttons = QMessageBox::Ok,
+                                                   .HasOwner = true}}));
     EXPECT_EQ(ReadFile(dir / "kept-a"), std::string(size + 1024, '\xF6'));
     EXPECT_EQ(ReadFile(dir / "kept-b"), std::string(1024, '\xF6'));
     EXPECT_EQ(ListDir(dir / "tree"), std::vector<std::string>{"sub"});

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "modal_answerer.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QTest>
 
@@ -23,7 +26,30 @@ Widget* FindVisible(const std::function<bool(Widget*)>& match) {
     return nullptr;
 }
 
+// The buttons by name, each once: the enum gives some a second name
+// (FirstButton is Ok).
+std::string ButtonNames(QMessageBox::StandardButtons buttons) {
+    const QMetaEnum keys = QMetaEnum::fromType<QMessageBox::StandardButtons>();
+    std::string names;
+    int named = 0;
+    for (int i = 0; i < keys.keyCount(); ++i) {
+        const int value = keys.value(i);
+        if (value == 0 || (buttons.toInt() & value) != value || (named & value) == value) continue;
+        names += (names.empty() ? "" : "|") + std::string(keys.key(i));
+        named |= value;
+    }
+    return names.empty() ? "none" : names;
+}
+
 }  // namespace
+
+void PrintTo(const SeenBox& box, std::ostream* os) {
+    *os << "{text " << ::testing::PrintToString(box.Text) << ", caption "
+        << ::testing::PrintToString(box.Caption) << ", icon "
+        << QMetaEnum::fromType<QMessageBox::Icon>().valueToKey(box.Icon) << ", buttons "
+        << ButtonNames(box.Buttons) << (box.HasOwner ? ", owned" : ", no owner") << ", detail "
+        << ::testing::PrintToString(box.Detail) << "}";
+}
 
 ModalAnswerer::ModalAnswerer() {
     connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::Tick);
@@ -43,10 +69,12 @@ void ModalAnswerer::Box(const std::string& text, std::function<void(QMessageBox&
                        },
                        [this, act = std::move(act)](QWidget* widget) {
                            auto* box = static_cast<QMessageBox*>(widget);
-                           Boxes.push_back({box->text().toStdString(),
-                                            box->windowTitle().toStdString(), box->icon(),
-                                            box->standardButtons(), box->parentWidget() != nullptr,
-                                            box->informativeText().toStdString()});
+                           Boxes.push_back({.Text = box->text().toStdString(),
+                                            .Caption = box->windowTitle().toStdString(),
+                                            .Icon = box->icon(),
+                                            .Buttons = box->standardButtons(),
+                                            .HasOwner = box->parentWidget() != nullptr,
+                                            .Detail = box->informativeText().toStdString()});
                            act(*box);
                        }});
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@
 
 namespace blanqor::test {
 
-// What a box looked like when it was answered.
+// What a box looked like when it was answered, compared whole so that a
+// test states every part of the box it expects and a failure shows them all.
 struct SeenBox {
     std::string Text;
     std::string Caption;
@@ -21,7 +23,11 @@ struct SeenBox {
     QMessageBox::StandardButtons Buttons;
     bool HasOwner = false;
     std::string Detail;  // the informative text beneath
+
+    friend bool operator==(const SeenBox&, const SeenBox&) = default;
 };
+
+void PrintTo(const SeenBox& box, std::ostream* os);
 
 // Answers the boxes and dialogs that the program opens, in the order the
 // test expects them, as a user would: each step waits until its box or dialog

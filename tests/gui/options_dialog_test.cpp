@@ -10,7 +10,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 
 #include "app/desktop_app.h"
@@ -141,11 +143,11 @@ TEST_P(RefusedOnDesktop, ShowsTheRangeBoxAndKeepsTheDialogWithNothingChanged) {
     EXPECT_TRUE(openAfterBox);
     EXPECT_TRUE(focusInEdit);
     EXPECT_TRUE(bothChecked);
-    ASSERT_EQ(answer.Boxes.size(), 1u);
-    EXPECT_EQ(answer.Boxes[0].Caption, "Validator");
-    EXPECT_EQ(answer.Boxes[0].Icon, QMessageBox::Warning);
-    EXPECT_EQ(answer.Boxes[0].Buttons, QMessageBox::Ok);
-    EXPECT_FALSE(answer.Boxes[0].HasOwner);
+    EXPECT_EQ(answer.Boxes, (std::vector<SeenBox>{{.Text = kRangeBox,
+                                                   .Caption = "Validator",
+                                                   .Icon = QMessageBox::Warning,
+                                                   .Buttons = QMessageBox::Ok,
+                                                   .HasOwner = false}}));
     EXPECT_EQ(beeps.count(), 0);
     EXPECT_EQ(Settings(), "secure beep 4096");
     EXPECT_EQ(ReadFile(dir / "BLANQOR.OPT"), kOldFile);
@@ -209,7 +211,8 @@ TEST_F(OptionsOnDesktop, AFailedSaveIsToldAndTheProgramGoesOn) {
         TypeSize(d, "16");
         Later(d, [&d] { Press(d, id_Save); });
     });
-    answer.Box("Runtime error 101 at 0001:0002.", QMessageBox::Ok);
+    const std::string failed = "Runtime error 101 at 0001:0002.";
+    answer.Box(failed, QMessageBox::Ok);
     rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     const rlimit full{0, limit.rlim_max};
@@ -220,9 +223,14 @@ TEST_F(OptionsOnDesktop, AFailedSaveIsToldAndTheProgramGoesOn) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, previousSignal);
 
-    ASSERT_EQ(answer.Boxes.size(), 1u);
-    EXPECT_EQ(answer.Boxes[0].Icon, QMessageBox::Critical);
-    EXPECT_FALSE(answer.Boxes[0].HasOwner);
+    // No caption of its own, and the file and the reason beneath.
+    EXPECT_EQ(answer.Boxes, (std::vector<SeenBox>{{
+                                .Text = failed,
+                                .Icon = QMessageBox::Critical,
+                                .Buttons = QMessageBox::Ok,
+                                .HasOwner = false,
+                                .Detail = dir / "BLANQOR.OPT" + "\n" + std::strerror(EFBIG),
+                            }}));
     EXPECT_EQ(Settings(), "secure beep 16384");
     EXPECT_EQ(ReadFile(dir / "BLANQOR.OPT"), kOldFile);
     EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"BLANQOR.OPT"});
