@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <array>
-#include <set>
 #include <utility>
 
 #include "core/confirm_dialog.h"
 #include "core/display_name.h"
 #include "core/layout_change.h"
 #include "core/resources.h"
+#include "core/seen_in_drop.h"
 #include "core/storage_caution.h"
 #include "core/win_const.h"
 #include "core/wipe_wnd.h"
@@ -33,22 +33,6 @@ constexpr std::int64_t kDirectFrom = std::int64_t{1} << 20;
 std::int64_t PassLength(std::int64_t fileSize) {
     return (fileSize / kBlock + 1) * kBlock;
 }
-
-// The files of one drop that were handed over before: the same file under
-// the same or another name (a hard link), or the same path where it could
-// not be looked up.
-class SeenInDrop {
-  public:
-    // Whether `file` comes up for the first time; remembers it.
-    bool First(const DroppedFile& file) {
-        if (file.Error != 0) return m_paths.insert(file.Path).second;
-        return m_files.insert({file.File.Device, file.File.Inode}).second;
-    }
-
-  private:
-    std::set<std::pair<std::uint64_t, std::uint64_t>> m_files;
-    std::set<std::string> m_paths;
-};
 
 // The directory a file is wiped in, held from the check of its identity to
 // the erase, and closed on every way out.
@@ -97,7 +81,7 @@ void TWipeWnd::WipeDrop(HDrop drop) {
         const DroppedFile& file = DragQueryFile(drop, index);
         if (!seen.First(file)) continue;
         Wiping = true;
-        if (!WipeFolder(file)) WipeFile(file);
+        if (!WipeFolder(file, seen)) WipeFile(file);
         Wiping = false;
         m_unsynced.SyncIfDue(NameSyncDelay);
     }

@@ -19,7 +19,7 @@ namespace blanqor {
 // at a time by the walk, each asked and wiped like a dropped file through
 // the folder the walk holds. Nothing is collected first, so that a large
 // folder is asked about at once and costs no more memory than a small one.
-bool TWipeWnd::WipeFolder(const DroppedFile& file) {
+bool TWipeWnd::WipeFolder(const DroppedFile& file, SeenInDrop& seen) {
     if (file.Error != 0) return false;
     FolderWalk walk;
     int err = walk.Open(file.Path, &file.File, &file.Directory);
@@ -46,6 +46,7 @@ bool TWipeWnd::WipeFolder(const DroppedFile& file) {
         switch (entry.Step) {
             case WalkEntry::Type::File:
                 ++m_folder.File;
+                seen.Met(entry.Identity);
                 WipeFileIn({entry.DirFd, entry.Name, entry.Identity}, entry.DirIdentity,
                            entry.Path);
                 if (!Aborted() && FolderWalk::StillHolds(entry)) ++left.Files;
@@ -54,6 +55,7 @@ bool TWipeWnd::WipeFolder(const DroppedFile& file) {
                 ++left.Left[entry.Kind];
                 break;
             case WalkEntry::Type::FolderDone:
+                seen.Met(entry.Identity);
                 if (entry.RemoveError == ENOTEMPTY) {
                     ++left.FoldersHolding;
                 } else if (entry.RemoveError != 0) {

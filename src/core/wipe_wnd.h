@@ -11,6 +11,7 @@
 
 #include "core/directory_syncs.h"
 #include "core/folder_texts.h"
+#include "core/seen_in_drop.h"
 #include "core/storage_caution.h"
 #include "core/wipe_hold.h"
 #include "core/wipe_progress.h"
@@ -52,9 +53,11 @@ class TWipeWnd : public TWindow {
     void WipeFile(const DroppedFile& file);
     // Wipes the files below the dropped folder `file`, as if each had been
     // dropped in its place, after a question about the whole folder, and
-    // removes the folders that are then empty. Result: false, with nothing
-    // done, when `file` is no folder (then it is wiped as a file).
-    bool WipeFolder(const DroppedFile& file);
+    // removes the folders that are then empty. Each file and folder below
+    // that it hands over is remembered in `seen`: the drop does not come
+    // back to it. Result: false, with nothing done, when `file` is no folder
+    // (then it is wiped as a file).
+    bool WipeFolder(const DroppedFile& file, SeenInDrop& seen);
     void DisposeAll();
     void About();
     void SetOptions();

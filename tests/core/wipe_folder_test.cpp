@@ -242,6 +242,73 @@ INSTANTIATE_TEST_SUITE_P(
                                "left fifo|\nleft file-link@\nleft sub/\nleft sub/dir-link@\n"}),
     RowName());
 
+struct EntriesCase {
+    const char* Name;
+    std::vector<std::string> Entries;  // of the tree, dropped after it
+    std::vector<int> Answers;
+    const char* Outcome;
+};
+
+class WipeFolderAndItsEntries : public WipeFolder,
+                                public ::testing::WithParamInterface<EntriesCase> {};
+
+// Entries of a folder dropped after it in the same drop: what the folder's
+// walk handed over was decided there, wiped or kept, and is neither asked
+// about nor told again; a file kept by No stays kept after a later All
+// Files. Where the folder itself was answered No, each entry comes up at its
+// own turn.
+TEST_P(WipeFolderAndItsEntries, WhatTheFolderDecidedStandsForTheDrop) {
+    Nested(tree);
+    for (int answer : GetParam().Answers) shell.AnswerDialog(answer);
+    std::vector<std::string> paths = {tree.Path()};
+    for (const std::string& entry : GetParam().Entries) paths.push_back(tree.Path(entry));
+
+    Drop(paths);
+
+    EXPECT_EQ(Outcome(), GetParam().Outcome);
+    tree.ExpectBytes();
+    tree.ExpectOutsideUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, WipeFolderAndItsEntries,
+    ::testing::Values(EntriesCase{"AllFilesAtTheFolder",
+                                  {"a", "sub", "sub/deeper/c"},
+                                  {id_YesAll},
+                                  "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                                  "tree removed\n"},
+                      EntriesCase{"NoInsideTheFolder",
+                                  {"sub/b", "a"},
+                                  {IDYES, IDYES, IDNO, IDYES},
+                                  "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                                  "? a ?\n"
+                                  "? b ?\n"
+                                  "? c ?\n"
+                                  "box 3 entries of tree were left:\n"
+                                  "1 file: answered No or not wiped\n"
+                                  "2 folders: still holding some of these\n"
+                                  "left sub/\nleft sub/b\n"},
+                      EntriesCase{"NoInsideTheFolderThenAllFiles",
+                                  {"sub/b"},
+                                  {IDYES, IDYES, IDNO, id_YesAll},
+                                  "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                                  "? a ?\n"
+                                  "? b ?\n"
+                                  "? c ?\n"
+                                  "box 3 entries of tree were left:\n"
+                                  "1 file: answered No or not wiped\n"
+                                  "2 folders: still holding some of these\n"
+                                  "left sub/\nleft sub/b\n"},
+                      EntriesCase{"NoAtTheFolder",
+                                  {"a", "sub/b"},
+                                  {IDNO, IDYES, IDNO},
+                                  "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                                  "? a ?\n"
+                                  "? b ?\n"
+                                  "left empty/\nleft sub/\nleft sub/b\nleft sub/deeper/\n"
+                                  "left sub/deeper/c\nleft sub/deeper/empty-too/\n"}),
+    RowName());
+
 TEST_F(WipeFolder, AllFilesAtTheFolderAnswersTheRestOfTheDrop) {
     tree.File("a", "a");
     WriteFile(dir / "loose", "loose");
