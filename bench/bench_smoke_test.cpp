@@ -18,9 +18,10 @@ namespace {
 ChildExit RunBench(const std::vector<std::string>& arguments, bool withErrors, std::string& text) {
     std::vector<std::string> argv = {BLANQOR_BENCH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ChildProcess bench(argv, {}, [withErrors] {
-        return withErrors && ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0 ? "dup2 failed" : "";
-    });
+    ChildProcess bench(
+        argv, {.BeforeExec = [withErrors] {
+            return withErrors && ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0 ? "dup2 failed" : "";
+        }});
     const ChildExit exit = bench.Wait(milliseconds(100000));
     text = bench.Output;
     return exit;

@@ -242,7 +242,7 @@ const Contender* Find(const std::vector<Contender>& contenders, const std::strin
 // fails or dies throws std::runtime_error naming the command, so that a
 // broken contender can never pass as a fast one.
 ChildExit RunContender(const std::vector<std::string>& argv, const std::string& dir) {
-    test::ChildProcess child(argv, dir);
+    test::ChildProcess child(argv, {.Cwd = dir});
     g_contender = child.Pid();
     const ChildExit exit = child.Wait(std::chrono::hours(24));
     g_contender = 0;

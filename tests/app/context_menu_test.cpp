@@ -205,7 +205,8 @@ TEST_P(PcmanfmContextMenu, ChoosingTheWipeAsksAboutTheFileAndTheAnswerDecides) {
         "XDG_RUNTIME_DIR=" + run,
         "PATH=" + (dir / "usr/bin") + ":/usr/bin:/bin",
     });
-    BackgroundProcess pcmanfm({"pcmanfm", files}, environment, dir.Path());
+    ChildProcess pcmanfm({"pcmanfm", files},
+                         {.Cwd = dir.Path(), .Environment = environment, .DiscardOutput = true});
 
     const std::string folder = session.WaitForWindow("^files$", 20s);
     ASSERT_FALSE(folder.empty()) << "pcmanfm showed no window for the folder";

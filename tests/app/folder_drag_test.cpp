@@ -3,14 +3,11 @@
 // tile, on a headless X display: the drag and drop between the file manager
 // and the program is the desktop's own (XDND), the question is the real
 // program's, answered with the keyboard, and the files tell the outcome.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,8 +19,6 @@
 #include "support/temp_dir.h"
 #include "support/x_session.h"
 
-extern char** environ;
-
 namespace blanqor::test {
 namespace {
 
@@ -31,24 +26,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kWindowTimeout = 20s;
 constexpr auto kPollInterval = 50ms;
-
-// `argv` with exactly `environment`, in `directory`; its standard error is
-// dropped when `quiet`.
-std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv,
-                                    const std::vector<std::string>& environment,
-                                    const std::string& directory, bool quiet) {
-    // Built before the fork: the child only points its environment at them.
-    auto variables = std::make_shared<std::vector<std::string>>(environment);
-    auto pointers = std::make_shared<std::vector<char*>>();
-    for (std::string& variable : *variables) pointers->push_back(variable.data());
-    pointers->push_back(nullptr);
-    return std::make_unique<ChildProcess>(argv, directory, [variables, pointers, quiet] {
-        environ = pointers->data();
-        if (!quiet) return std::string();
-        const int null = open("/dev/null", O_WRONLY);
-        return null >= 0 && dup2(null, STDERR_FILENO) >= 0 ? std::string() : "no /dev/null";
-    });
-}
 
 // Where `window` lies on the screen, or nothing.
 std::optional<ScreenArea> Geometry(const XSession& session, const std::string& window) {
@@ -181,11 +158,10 @@ TEST_P(PcmanfmDrag, AFolderDraggedOntoTheTileIsAskedAboutAndTheAnswerDecides) {
         "DBUS_SESSION_BUS_ADDRESS=disabled:",
     });
 
-    const std::unique_ptr<ChildProcess> blanqor =
-        Start({BLANQOR_PROGRAM}, environment, program, false);
+    ChildProcess blanqor({BLANQOR_PROGRAM}, {.Cwd = program, .Environment = environment});
     const std::string tileWindow = session.WaitForWindow("^Blanqor$", kWindowTimeout);
     ASSERT_FALSE(tileWindow.empty()) << "Blanqor showed no tile";
-    const std::unique_ptr<ChildProcess> pcmanfm = Start({"pcmanfm", files}, environment, "", true);
+    ChildProcess pcmanfm({"pcmanfm", files}, {.Environment = environment, .DiscardOutput = true});
     const std::string view = session.WaitForWindow("^files$", kWindowTimeout);
     ASSERT_FALSE(view.empty()) << "pcmanfm showed no window for the folder";
     // Clear of the tile, which the window manager placed at the left.
@@ -212,15 +188,14 @@ TEST_P(PcmanfmDrag, AFolderDraggedOntoTheTileIsAskedAboutAndTheAnswerDecides) {
     ASSERT_TRUE(Answered(session, question, answer.Keys));
     // A later start hands a file over as a drop of its own, asked about only
     // once the program is done with the folder's.
-    const std::unique_ptr<ChildProcess> later =
-        Start({BLANQOR_PROGRAM, dir / "beside.txt"}, environment, program, false);
-    EXPECT_TRUE(later->Wait(kWindowTimeout).Succeeded()) << "the later start handed nothing over";
+    ChildProcess later({BLANQOR_PROGRAM, dir / "beside.txt"},
+                       {.Cwd = program, .Environment = environment});
+    EXPECT_TRUE(later.Wait(kWindowTimeout).Succeeded()) << "the later start handed nothing over";
     const std::string next = session.WaitForWindow("^Blanqor", kWindowTimeout, {tileWindow});
     ASSERT_FALSE(next.empty()) << "the handed-over file was not asked about";
     ASSERT_TRUE(Answered(session, next, "alt+n"));
     // Ended as the session's end ends it.
-    kill(blanqor->Pid(), SIGTERM);
-    EXPECT_TRUE(blanqor->Wait(kWindowTimeout).Succeeded());
+    EXPECT_TRUE(blanqor.End(kWindowTimeout).Succeeded());
 
     if (answer.Wiped) {
         EXPECT_EQ(ListDir(files), std::vector<std::string>{});

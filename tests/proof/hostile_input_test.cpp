@@ -30,7 +30,7 @@ class LoopDevice {
             SkipReason = "no loop devices (losetup, /dev/loop-control)";
             return;
         }
-        ChildProcess child({losetup, "--find", "--show", image}, "");
+        ChildProcess child({losetup, "--find", "--show", image});
         const ChildExit exit = child.Wait(milliseconds(10000));
         if (exit.Code != 0 || child.Lines.empty()) {
             SkipReason = "losetup could not bind a loop device: " + exit.Describe();
@@ -40,7 +40,7 @@ class LoopDevice {
     }
     ~LoopDevice() {
         if (!Path.empty())
-            ChildProcess({FindTool("losetup"), "-d", Path}, "").Wait(milliseconds(10000));
+            ChildProcess({FindTool("losetup"), "-d", Path}).Wait(milliseconds(10000));
     }
     std::string Path;
     std::string SkipReason;

@@ -107,7 +107,8 @@ DriverRun Finish(ChildProcess& child, const std::string& traceLog, milliseconds 
 DriverRun RunDriver(const DriverOptions& options, const std::vector<std::string>& paths,
                     milliseconds timeout) {
     const std::string log = options.Strace.empty() ? std::string() : NewLogPath();
-    ChildProcess child(DriverCommand(options, paths, log), options.Cwd, options.BeforeExec);
+    ChildProcess child(DriverCommand(options, paths, log),
+                       {.Cwd = options.Cwd, .BeforeExec = options.BeforeExec});
     return Finish(child, log, timeout);
 }
 

@@ -49,7 +49,8 @@ DriverRun RunStopped(DriverOptions options, const std::vector<std::string>& path
     // Only the stop is wanted in the log, not the driver's other signals.
     options.Strace.insert(options.Strace.begin(), {"-e", "signal=SIGSTOP"});
     const std::string logPath = NewLogPath();
-    ChildProcess child(DriverCommand(options, paths, logPath), options.Cwd, options.BeforeExec);
+    ChildProcess child(DriverCommand(options, paths, logPath),
+                       {.Cwd = options.Cwd, .BeforeExec = options.BeforeExec});
     const auto deadline = Clock::now() + timeout;
     const std::optional<std::string> first = child.ReadLine(timeout);
     pid_t pid = 0;

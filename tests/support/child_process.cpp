@@ -46,49 +46,71 @@ std::string ChildExit::Describe() const {
     return "exited with " + std::to_string(Code);
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& cwd,
-                           const std::function<std::string()>& beforeExec) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildSetup& setup) {
+    // Built before the fork: the child only points at them.
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    Start([&] {
-        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) FailInChild("chdir " + cwd);
-        if (beforeExec) {
-            if (const std::string err = beforeExec(); !err.empty()) FailInChild(err);
+    std::vector<char*> variables;
+    if (setup.Environment) {
+        for (const std::string& variable : *setup.Environment) {
+            variables.push_back(const_cast<char*>(variable.c_str()));
         }
-        ::execvp(args[0], args.data());
-        FailInChild("exec " + argv[0] + ": " + std::strerror(errno));
-    });
+    }
+    variables.push_back(nullptr);
+    Start(
+        [&] {
+            if (!setup.Cwd.empty() && ::chdir(setup.Cwd.c_str()) != 0) {
+                FailInChild("chdir " + setup.Cwd);
+            }
+            if (setup.BeforeExec) {
+                if (const std::string err = setup.BeforeExec(); !err.empty()) FailInChild(err);
+            }
+            if (setup.Environment) environ = variables.data();
+            ::execvp(args[0], args.data());
+            FailInChild("exec " + argv[0] + ": " + std::strerror(errno));
+        },
+        setup.DiscardOutput);
 }
 
 ChildProcess::ChildProcess(const std::function<std::string()>& body) {
-    Start([&] {
-        const std::string result = body();
-        const bool whole = ::write(STDOUT_FILENO, result.data(), result.size()) ==
-                           static_cast<ssize_t>(result.size());
-        ::_exit(whole ? 0 : 3);
-    });
+    Start(
+        [&] {
+            const std::string result = body();
+            const bool whole = ::write(STDOUT_FILENO, result.data(), result.size()) ==
+                               static_cast<ssize_t>(result.size());
+            ::_exit(whole ? 0 : 3);
+        },
+        false);
 }
 
-// `inChild` runs in the child with stdout on the pipe and stdin on
-// /dev/null; it must not return.
-void ChildProcess::Start(const std::function<void()>& inChild) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+// `inChild` runs in the child with stdin on /dev/null and stdout on the
+// pipe, or stdout and stderr on /dev/null when `discardOutput`; it must not
+// return.
+void ChildProcess::Start(const std::function<void()>& inChild, bool discardOutput) {
+    int fds[2] = {-1, -1};
+    if (!discardOutput && ::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     m_started = Clock::now();
     m_pid = ::fork();
     if (m_pid < 0) throw std::runtime_error("fork failed");
     if (m_pid == 0) {
         ::setpgid(0, 0);
-        ::dup2(fds[1], STDOUT_FILENO);
-        const int null = ::open("/dev/null", O_RDONLY);
+        const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
+        if (discardOutput) {
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        } else {
+            ::dup2(fds[1], STDOUT_FILENO);
+        }
         inChild();
         ::_exit(127);
     }
     ::setpgid(m_pid, m_pid);
-    ::close(fds[1]);
-    m_out = fds[0];
+    if (!discardOutput) {
+        ::close(fds[1]);
+        m_out = fds[0];
+    }
     // Where the kernel cannot hand out a pidfd, the end is polled for. (The
     // call is made directly: glibc 2.36 declares pidfd_open for C only.)
     m_pidFd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
@@ -176,6 +198,14 @@ ChildExit ChildProcess::Wait(milliseconds timeout) {
     if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
     m_exit = result;
     return result;
+}
+
+ChildExit ChildProcess::End(milliseconds timeout) {
+    if (!m_exit) {
+        ::kill(-m_pid, SIGTERM);
+        ::kill(m_pid, SIGTERM);
+    }
+    return Wait(timeout);
 }
 
 char ProcessState(pid_t pid) {

@@ -25,18 +25,31 @@ struct ChildExit {
     std::string Describe() const;
 };
 
+// How a program is started, besides its arguments.
+struct ChildSetup {
+    std::string Cwd;  // where it runs; empty: the caller's directory
+    // Its whole environment, NAME=VALUE each, whose PATH finds the program
+    // too; none: the caller's.
+    std::optional<std::vector<std::string>> Environment;
+    // Its stdout and stderr go to /dev/null, as for a program left to run
+    // in the background: output that nobody reads would fill the pipe and
+    // stop it.
+    bool DiscardOutput = false;
+    // Runs in the child after the fork (limits, privileges, where stderr
+    // goes); it answers an error text, empty to go on.
+    std::function<std::string()> BeforeExec;
+};
+
 // A program, or a function, run in a process group of its own with its
-// stdout read line by line (stderr stays the caller's). Nothing it does may
-// hang the caller: every wait has a deadline, after which the whole group is
-// killed. The destructor kills what still runs.
+// stdout read line by line (stderr stays the caller's) unless its output is
+// discarded. Nothing it does may hang the caller: every wait has a deadline,
+// after which the whole group is killed. The destructor kills what still
+// runs without asking; End asks first.
 class ChildProcess {
   public:
-    // Runs `argv`, its program looked up in PATH unless it holds a slash, in
-    // `cwd` (empty: the caller's). `beforeExec` runs in the child after the
-    // fork (limits, privileges, where stderr goes); it answers an error
-    // text, empty to go on.
-    ChildProcess(const std::vector<std::string>& argv, const std::string& cwd = {},
-                 const std::function<std::string()>& beforeExec = {});
+    // Starts `argv`, its program looked up in PATH unless it holds a slash,
+    // and returns at once.
+    explicit ChildProcess(const std::vector<std::string>& argv, const ChildSetup& setup = {});
     // Runs `body` in the forked child; what it answers is the child's output.
     explicit ChildProcess(const std::function<std::string()>& body);
     ChildProcess(const ChildProcess&) = delete;
@@ -50,6 +63,10 @@ class ChildProcess {
     // Reads the rest of the output and waits for the end, killing the group
     // once `timeout` has passed.
     ChildExit Wait(milliseconds timeout);
+    // Asks the group to end with SIGTERM, so that a program that cleans up
+    // on its way out (Xvfb removes its lock) can, then waits as Wait does,
+    // killing the group once `timeout` has passed.
+    ChildExit End(milliseconds timeout);
 
     // Every line read so far, in order, and every byte.
     std::vector<std::string> Lines;
@@ -58,7 +75,7 @@ class ChildProcess {
   private:
     using Clock = std::chrono::steady_clock;
 
-    void Start(const std::function<void()>& inChild);
+    void Start(const std::function<void()>& inChild, bool discardOutput);
     bool ReadMore(Clock::time_point deadline);
     bool Reap(Clock::time_point deadline, int& status, long& peakKiB);
     void Kill();

@@ -104,8 +104,9 @@ bool LoopMount::MakeImage(const LoopMountSetup& wanted) {
     std::vector<std::string> argv = {FindTool("mkfs." + wanted.Type)};
     argv.insert(argv.end(), wanted.MkfsOptions.begin(), wanted.MkfsOptions.end());
     argv.push_back(m_imagePath);
-    ChildProcess mkfs(argv, {},
-                      [] { return ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0 ? "dup2" : ""; });
+    ChildProcess mkfs(argv, {.BeforeExec = [] {
+                          return ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0 ? "dup2" : "";
+                      }});
     if (const ChildExit exit = mkfs.Wait(milliseconds(120000)); !exit.Succeeded()) {
         ADD_FAILURE() << "mkfs." << wanted.Type << " " << exit.Describe() << ":\n" << mkfs.Output;
         return Skip("mkfs." + wanted.Type + " failed");

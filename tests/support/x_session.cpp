@@ -3,8 +3,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <cstring>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "support/child_process.h"
 
@@ -24,36 +23,6 @@ constexpr auto kPollInterval = std::chrono::milliseconds(50);
 constexpr auto kStartTimeout = std::chrono::seconds(20);
 constexpr auto kEndTimeout = std::chrono::seconds(5);
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (std::string& s : strings) pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// Forks and runs `argv`; `setup` runs in the child before the exec.
-template <typename Setup>
-pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> environment, Setup setup) {
-    std::vector<char*> args = Pointers(argv);
-    std::vector<char*> env = Pointers(environment);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setup();
-        execvpe(args[0], args.data(), env.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-bool EndsWithin(pid_t pid, std::chrono::steady_clock::duration timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < until) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return true;
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    return false;
-}
-
 std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
@@ -61,45 +30,13 @@ std::string Trimmed(std::string text) {
 
 }  // namespace
 
-BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
-                                     const std::vector<std::string>& environment,
-                                     const std::string& directory) {
-    m_pid = Spawn(argv, environment, [&directory] {
-        // A group of its own, so that what it starts in turn ends with it.
-        setpgid(0, 0);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-    });
-}
-
-BackgroundProcess::~BackgroundProcess() {
-    if (m_pid <= 0 || !Running()) return;
-    kill(-m_pid, SIGTERM);
-    kill(m_pid, SIGTERM);
-    if (EndsWithin(m_pid, kEndTimeout)) return;
-    kill(-m_pid, SIGKILL);
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
-}
-
-bool BackgroundProcess::Running() {
-    if (m_pid <= 0) return false;
-    if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) m_pid = -1;
-    return m_pid > 0;
-}
-
 std::optional<std::string> Capture(const std::vector<std::string>& argv,
                                    std::vector<std::string> environment) {
-    // Built before the fork: the child only points its environment at it.
-    const std::vector<char*> variables = Pointers(environment);
-    ChildProcess child(argv, {}, [&variables] {
-        environ = const_cast<char**>(variables.data());
-        const int null = open("/dev/null", O_WRONLY);
-        return null >= 0 && dup2(null, STDERR_FILENO) >= 0 ? "" : "no /dev/null";
-    });
+    ChildProcess child(
+        argv, {.Environment = std::move(environment), .BeforeExec = [] {
+                   const int null = open("/dev/null", O_WRONLY);
+                   return null >= 0 && dup2(null, STDERR_FILENO) >= 0 ? "" : "no /dev/null";
+               }});
     const ChildExit exit = child.Wait(kStartTimeout);
     if (!exit.Succeeded()) return std::nullopt;
     return child.Output;
@@ -122,7 +59,7 @@ XSession::XSession() {
     }
     m_server.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]),
                                               "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                     Environment());
+                     ChildSetup{.Environment = Environment(), .DiscardOutput = true});
     close(ready[1]);
     pollfd wait{ready[0], POLLIN, 0};
     std::string number;
@@ -134,11 +71,11 @@ XSession::XSession() {
     close(ready[0]);
     if (number.empty()) {
         m_skipReason = "Xvfb did not start a display";
-        m_server.reset();
         return;
     }
     m_display = ":" + number;
-    m_windowManager.emplace(std::vector<std::string>{"openbox"}, Environment());
+    m_windowManager.emplace(std::vector<std::string>{"openbox"},
+                            ChildSetup{.Environment = Environment(), .DiscardOutput = true});
     // The window manager is up once it has claimed the root window.
     const auto until = std::chrono::steady_clock::now() + kStartTimeout;
     while (Capture({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, Environment())
@@ -152,9 +89,12 @@ XSession::XSession() {
     }
 }
 
+// Ended as a session ends them, the window manager first: Xvfb removes its
+// lock in /tmp only when asked to end.
 XSession::~XSession() {
-    m_windowManager.reset();
-    m_server.reset();
+    for (std::optional<ChildProcess>* program : {&m_windowManager, &m_server}) {
+        if (*program) (*program)->End(kEndTimeout);
+    }
 }
 
 std::vector<std::string> XSession::Environment(const std::vector<std::string>& extra) const {

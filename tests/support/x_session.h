@@ -1,34 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace blanqor::test {
-
-// A program started in the background, with exactly `environment`
-// (NAME=VALUE each) and in `directory` when given. It is ended with SIGTERM,
-// then SIGKILL, when the object goes.
-class BackgroundProcess {
-  public:
-    BackgroundProcess(const std::vector<std::string>& argv,
-                      const std::vector<std::string>& environment,
-                      const std::string& directory = "");
-    BackgroundProcess(const BackgroundProcess&) = delete;
-    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
-    ~BackgroundProcess();
-
-    pid_t Pid() const { return m_pid; }
-    // Whether it still runs; reaps it once it has ended.
-    bool Running();
-
-  private:
-    pid_t m_pid = -1;
-};
 
 // Runs `argv` with `environment` to its end; its standard output, or nullopt
 // when it could not start or did not exit with 0.
@@ -74,8 +54,8 @@ class XSession {
   private:
     std::string m_skipReason;
     std::string m_display;
-    std::optional<BackgroundProcess> m_server;
-    std::optional<BackgroundProcess> m_windowManager;
+    std::optional<ChildProcess> m_server;
+    std::optional<ChildProcess> m_windowManager;
 };
 
 }  // namespace blanqor::test
