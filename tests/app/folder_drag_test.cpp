@@ -212,11 +212,14 @@ TEST_P(PcmanfmDrag, AFolderDraggedOntoTheTileIsAskedAboutAndTheAnswerDecides) {
     EXPECT_EQ(ReadFile(dir / "beside.txt"), "not dropped\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(FileManagers, PcmanfmDrag,
-                         ::testing::Values(Answer{"NoKeepsTheFolder", "alt+n", true, false},
-                                           Answer{"AllFilesWipesItSecurely", "alt+a", true, true},
-                                           Answer{"AllFilesWipesItOnce", "alt+a", false, true}),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(
+    FileManagers, PcmanfmDrag,
+    ::testing::Values(
+        Answer{.Name = "NoKeepsTheFolder", .Keys = "alt+n", .SecureWipe = true, .Wiped = false},
+        Answer{
+            .Name = "AllFilesWipesItSecurely", .Keys = "alt+a", .SecureWipe = true, .Wiped = true},
+        Answer{.Name = "AllFilesWipesItOnce", .Keys = "alt+a", .SecureWipe = false, .Wiped = true}),
+    RowName());
 
 }  // namespace
 }  // namespace blanqor::test

@@ -272,41 +272,42 @@ TEST_P(WipeFolderAndItsEntries, WhatTheFolderDecidedStandsForTheDrop) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, WipeFolderAndItsEntries,
-    ::testing::Values(EntriesCase{"AllFilesAtTheFolder",
-                                  {"a", "sub", "sub/deeper/c"},
-                                  {id_YesAll},
-                                  "? tree ? | The folder holds 3 files, 1.0 kB.\n"
-                                  "tree removed\n"},
-                      EntriesCase{"NoInsideTheFolder",
-                                  {"sub/b", "a"},
-                                  {IDYES, IDYES, IDNO, IDYES},
-                                  "? tree ? | The folder holds 3 files, 1.0 kB.\n"
-                                  "? a ?\n"
-                                  "? b ?\n"
-                                  "? c ?\n"
-                                  "box 3 entries of tree were left:\n"
-                                  "1 file: answered No or not wiped\n"
-                                  "2 folders: still holding some of these\n"
-                                  "left sub/\nleft sub/b\n"},
-                      EntriesCase{"NoInsideTheFolderThenAllFiles",
-                                  {"sub/b"},
-                                  {IDYES, IDYES, IDNO, id_YesAll},
-                                  "? tree ? | The folder holds 3 files, 1.0 kB.\n"
-                                  "? a ?\n"
-                                  "? b ?\n"
-                                  "? c ?\n"
-                                  "box 3 entries of tree were left:\n"
-                                  "1 file: answered No or not wiped\n"
-                                  "2 folders: still holding some of these\n"
-                                  "left sub/\nleft sub/b\n"},
-                      EntriesCase{"NoAtTheFolder",
-                                  {"a", "sub/b"},
-                                  {IDNO, IDYES, IDNO},
-                                  "? tree ? | The folder holds 3 files, 1.0 kB.\n"
-                                  "? a ?\n"
-                                  "? b ?\n"
-                                  "left empty/\nleft sub/\nleft sub/b\nleft sub/deeper/\n"
-                                  "left sub/deeper/c\nleft sub/deeper/empty-too/\n"}),
+    ::testing::Values(EntriesCase{.Name = "AllFilesAtTheFolder",
+                                  .Entries = {"a", "sub", "sub/deeper/c"},
+                                  .Answers = {id_YesAll},
+                                  .Outcome = "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                                             "tree removed\n"},
+                      EntriesCase{.Name = "NoInsideTheFolder",
+                                  .Entries = {"sub/b", "a"},
+                                  .Answers = {IDYES, IDYES, IDNO, IDYES},
+                                  .Outcome = "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                                             "? a ?\n"
+                                             "? b ?\n"
+                                             "? c ?\n"
+                                             "box 3 entries of tree were left:\n"
+                                             "1 file: answered No or not wiped\n"
+                                             "2 folders: still holding some of these\n"
+                                             "left sub/\nleft sub/b\n"},
+                      EntriesCase{.Name = "NoInsideTheFolderThenAllFiles",
+                                  .Entries = {"sub/b"},
+                                  .Answers = {IDYES, IDYES, IDNO, id_YesAll},
+                                  .Outcome = "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                                             "? a ?\n"
+                                             "? b ?\n"
+                                             "? c ?\n"
+                                             "box 3 entries of tree were left:\n"
+                                             "1 file: answered No or not wiped\n"
+                                             "2 folders: still holding some of these\n"
+                                             "left sub/\nleft sub/b\n"},
+                      EntriesCase{
+                          .Name = "NoAtTheFolder",
+                          .Entries = {"a", "sub/b"},
+                          .Answers = {IDNO, IDYES, IDNO},
+                          .Outcome = "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                                     "? a ?\n"
+                                     "? b ?\n"
+                                     "left empty/\nleft sub/\nleft sub/b\nleft sub/deeper/\n"
+                                     "left sub/deeper/c\nleft sub/deeper/empty-too/\n"}),
     RowName());
 
 TEST_F(WipeFolder, AllFilesAtTheFolderAnswersTheRestOfTheDrop) {
