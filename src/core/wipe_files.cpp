@@ -5,11 +5,12 @@
 
 #include "core/confirm_dialog.h"
 #include "core/display_name.h"
-#include "core/layout_change.h"
+#include "core/files_ahead.h"
 #include "core/resources.h"
 #include "core/seen_in_drop.h"
 #include "core/storage_caution.h"
 #include "core/win_const.h"
+#include "core/wipe_passes.h"
 #include "core/wipe_wnd.h"
 #include "desktop_api/dos_error.h"
 #include "desktop_api/drop.h"
@@ -18,38 +19,7 @@
 namespace blanqor {
 namespace {
 
-constexpr std::int64_t kBlock = 1024;
-constexpr std::array<unsigned char, 3> kPatterns = {0xFF, 0x00, 0xF6};
 constexpr auto kReportInterval = std::chrono::milliseconds(100);
-// From this size on a file is written past the page cache. A buffered write
-// is only as fast as the kernel finds free pages, and a desktop that sat idle
-// has handed its free memory back (a virtual machine's balloon, the cache
-// shrunk): there the cache writes a few hundred MB/s where the disk takes
-// gigabytes, and a large file would fill the cache with patterns nobody reads.
-constexpr std::int64_t kDirectFrom = std::int64_t{1} << 20;
-
-// Every pass writes whole blocks while the position is at most the size, so a
-// file of n bytes receives n div 1024 + 1 blocks.
-std::int64_t PassLength(std::int64_t fileSize) {
-    return (fileSize / kBlock + 1) * kBlock;
-}
-
-// The directory a file is wiped in, held from the check of its identity to
-// the erase, and closed on every way out.
-class HeldDirectory {
-  public:
-    explicit HeldDirectory(FileSystem& files) : m_files(files) {}
-    HeldDirectory(const HeldDirectory&) = delete;
-    HeldDirectory& operator=(const HeldDirectory&) = delete;
-    ~HeldDirectory() {
-        if (Handle >= 0) m_files.Close(Handle);
-    }
-
-    int Handle = -1;
-
-  private:
-    FileSystem& m_files;
-};
 
 constexpr int kLineRoom = 36;
 
@@ -73,21 +43,48 @@ int AddBelow(TDialog& dialog, int id, const std::vector<std::string>& lines, int
 
 }  // namespace
 
+// Once All Files has answered, the files coming up are wiped ahead of their
+// turn, FilesInFlight at a time, up to the next folder: the walk of a folder
+// at its turn may come upon any of them under another name. Each turn still
+// comes in order and finishes its file (or wipes it now, where the file was
+// left) before the next.
 void TWipeWnd::WipeDrop(HDrop drop) {
     Confirmation = true;
     const unsigned count = DragQueryFileCount(drop);
     SeenInDrop seen;
-    for (unsigned index = 0; index < count && Proceed(); ++index) {
-        const DroppedFile& file = DragQueryFile(drop, index);
-        if (!seen.First(file)) continue;
-        Wiping = true;
-        if (!WipeFolder(file, seen)) WipeFile(file);
-        Wiping = false;
-        m_unsynced.SyncIfDue(NameSyncDelay);
+    {
+        FilesAhead ahead(FilesInFlight,
+                         [this](const DroppedFile& file) { return WipeAheadOfTurn(file); });
+        unsigned next = 0;  // the first file not yet looked at for starting ahead
+        for (unsigned index = 0; index < count && Proceed(); ++index) {
+            const DroppedFile& file = DragQueryFile(drop, index);
+            if (!Confirmation) StartAhead(ahead, drop, seen, index, next);
+            const bool started = ahead.Holds(file);
+            if (!started && (index < next || !seen.First(file))) continue;
+            Wiping = true;
+            const bool finished = started && FinishAhead(file, ahead.Take());
+            if (!finished && !WipeFolder(file, seen)) WipeFile(file);
+            Wiping = false;
+            m_unsynced.SyncIfDue(NameSyncDelay);
+        }
     }
     m_files.EndErases();
     m_unsynced.SyncAll();
     DragFinish(drop);
+}
+
+// Starts the files of `drop` from `index` on that were not looked at yet
+// (from `next` on, which moves past them), until FilesInFlight are in
+// flight or the next folder comes up; a file met before is passed by.
+void TWipeWnd::StartAhead(FilesAhead& ahead, HDrop drop, SeenInDrop& seen, unsigned index,
+                          unsigned& next) const {
+    if (FilesInFlight < 2) return;
+    const unsigned count = DragQueryFileCount(drop);
+    for (next = std::max(next, index); next < count && ahead.Count() < FilesInFlight; ++next) {
+        const DroppedFile& file = DragQueryFile(drop, next);
+        if (file.Folder) return;
+        if (seen.First(file)) ahead.Start(file);
+    }
 }
 
 // The file is reached through its directory as it was when the file was
@@ -127,8 +124,7 @@ void TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& dir
         // wait for them.
         m_unsynced.SyncAll();
     }
-    FileLayout before{fileSize, false, {}};
-    if (m_files.Layout(FileToWipe->Handle, fileSize, before) != 0) before = {fileSize, false, {}};
+    const FileLayout before = LayoutBefore(m_files, FileToWipe->Handle, fileSize);
     const std::string name = DisplayName(target.Name);
     if (Confirmation && !Confirm(name, DisplayName(path), ClassifyStorage(FileToWipe->Handle))) {
         DisposeAll();
@@ -145,7 +141,7 @@ void TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& dir
         DisposeAll();
         return;
     }
-    const bool changed = overwritten && ChangedSince(before);
+    const bool changed = overwritten && ChangedSince(m_files, FileToWipe->Handle, before);
     FileToWipe->Close();
     overwritten = overwritten && FileToWipe->Status == stOk;
     DisposeAll();
@@ -280,18 +276,6 @@ void TWipeWnd::Report(const Pass& pass, std::int64_t done) {
     if (OnProgress)
         OnProgress({pass.Name, pass.Number, pass.Count, done, PassLength(pass.FileSize),
                     m_folder.Name, m_folder.File, m_folder.Files});
-}
-
-// Whether another program changed the file since `before` so that its old
-// content may lie in blocks the passes did not overwrite: it was truncated
-// and written again into new blocks, or grew or shrank. The blocks are
-// compared only where a write over the data lands on the old blocks.
-bool TWipeWnd::ChangedSince(const FileLayout& before) {
-    TBufStr2& stream = *FileToWipe;
-    FileLayout after;
-    if (m_files.Layout(stream.Handle, before.Size, after) != 0) return true;
-    const bool inPlace = OverwriteOf(stream.Handle) == Overwrite::InPlace;
-    return ChangedMeanwhile(before, after, PassLength(before.Size), inPlace);
 }
 
 // The new name carries no directory, so it lands in the current directory;

@@ -19,12 +19,12 @@ void WipeHold::Release() {
 void WipeHold::Wait() {
     if (m_holds.load(std::memory_order_acquire) == 0) return;
     std::unique_lock lock(m_mutex);
-    m_waiting = true;
+    ++m_waiting;
     m_released.wait(lock, [this] { return m_holds.load(std::memory_order_relaxed) == 0; });
-    m_waiting = false;
+    --m_waiting;
 }
 
-bool WipeHold::Waiting() const {
+int WipeHold::Waiting() const {
     const std::lock_guard lock(m_mutex);
     return m_waiting;
 }

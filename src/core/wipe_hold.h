@@ -26,11 +26,11 @@ class WipeHold {
         WipeHold& m_hold;
     };
 
-    // On the wiping thread, before each step: returns once nothing holds
-    // the wipe. Costs one atomic load while nothing does.
+    // On each thread of the wipe, before each step: returns once nothing
+    // holds the wipe. Costs one atomic load while nothing does.
     void Wait();
-    // Whether the wiping thread is stopped in Wait.
-    bool Waiting() const;
+    // How many threads of the wipe are stopped in Wait.
+    int Waiting() const;
 
   private:
     void Hold();
@@ -39,7 +39,7 @@ class WipeHold {
     std::atomic<int> m_holds{0};
     mutable std::mutex m_mutex;
     std::condition_variable m_released;
-    bool m_waiting = false;
+    int m_waiting = 0;
 };
 
 }  // namespace blanqor

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/directory_syncs.h"
+#include "core/files_ahead.h"
 #include "core/folder_texts.h"
 #include "core/seen_in_drop.h"
 #include "core/storage_caution.h"
@@ -96,8 +97,16 @@ class TWipeWnd : public TWindow {
     // all. Zero syncs after every file.
     std::chrono::milliseconds NameSyncDelay{250};
 
+    // How many small files of a drop are wiped at once once All Files has
+    // answered: their syncs then wait for the disk together. Each file still
+    // has every pass on the disk before the next and before its rename, and
+    // the files are renamed, erased and told about one at a time in the order
+    // of the drop. 1: one file after the other.
+    std::size_t FilesInFlight = 4;
+
     // Called on the wiping thread at the start and end of every pass and at
-    // least every 100 ms in between.
+    // least every 100 ms in between; for a file wiped ahead of its turn, at
+    // its turn, with its start and its end.
     std::function<void(const WipeProgress&)> OnProgress;
     // Set by a desktop that queues drops for WipeFiles: whether any drop has
     // been taken that is not yet wiped to its end. A close asks about those
@@ -135,7 +144,11 @@ class TWipeWnd : public TWindow {
     bool GiveUpPass(const Pass& pass);
     bool AskContinue();
     void Report(const Pass& pass, std::int64_t done);
-    bool ChangedSince(const FileLayout& before);
+    void StartAhead(FilesAhead& ahead, HDrop drop, SeenInDrop& seen, unsigned index,
+                    unsigned& next) const;
+    AheadOutcome WipeAheadOfTurn(const DroppedFile& file);
+    bool QuietPass(TBufStream& stream, unsigned char pattern, std::int64_t fileSize);
+    bool FinishAhead(const DroppedFile& file, AheadOutcome outcome);
     void RenameAndErase(const FileInDirectory& file, const FileIdentity& directory);
     void NotWiped(const std::string& name);
     void ChangedByAnother(const std::string& name);

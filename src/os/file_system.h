@@ -38,6 +38,9 @@ struct DroppedFile {
     FileIdentity Directory;
     FileIdentity File;
     int Error = 0;  // the errno of the lookup; then neither identity is known
+    // The name was a folder then. An inode keeps its type, so a name that
+    // still leads to `File` at its turn is a folder exactly when this says so.
+    bool Folder = false;
 };
 
 // One run of a file's data on the device, as FIEMAP tells it.
@@ -69,8 +72,10 @@ class FileSystem {
 
     // Which directory holds `path` (links on the way followed, as the path
     // itself would follow them) and which file its last component names
-    // (never followed). Result: 0, or the errno of the failed lookup.
-    virtual int Identify(const std::string& path, FileIdentity& directory, FileIdentity& file) = 0;
+    // (never followed), and whether that is a folder. Result: 0, or the
+    // errno of the failed lookup.
+    virtual int Identify(const std::string& path, FileIdentity& directory, FileIdentity& file,
+                         bool& folder) = 0;
     // Opens the directory `path` (relative to the directory `at`) and holds
     // it in `handle`, for Close, only if it is the directory `expected`:
     // EACCES when the path now leads elsewhere. The handle can be synced

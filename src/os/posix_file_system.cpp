@@ -192,8 +192,8 @@ bool NoFiemap(int err) {
 
 }  // namespace
 
-int PosixFileSystem::Identify(const std::string& path, FileIdentity& directory,
-                              FileIdentity& file) {
+int PosixFileSystem::Identify(const std::string& path, FileIdentity& directory, FileIdentity& file,
+                              bool& folder) {
     const int dirFd = ::open(DirectoryOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return errno;
     struct stat dirStat {};
@@ -206,6 +206,7 @@ int PosixFileSystem::Identify(const std::string& path, FileIdentity& directory,
     if (err != 0) return err;
     directory = IdentityOf(dirStat);
     file = IdentityOf(fileStat);
+    folder = S_ISDIR(fileStat.st_mode);
     return 0;
 }
 
@@ -236,7 +237,8 @@ int PosixFileSystem::OpenForWrite(const FileInDirectory& file, int& handle) {
 int PosixFileSystem::OpenForWrite(const std::string& path, int& handle) {
     FileIdentity directory;
     FileInDirectory file{kCurrentDirectory, BaseName(path), {}};
-    if (int err = Identify(path, directory, file.Identity)) return err;
+    bool folder = false;
+    if (int err = Identify(path, directory, file.Identity, folder)) return err;
     if (int err = OpenDirectory(kCurrentDirectory, DirectoryOf(path), directory, file.Directory)) {
         return err;
     }

@@ -15,7 +15,8 @@ class PosixFileSystem : public FileSystem {
     PosixFileSystem& operator=(const PosixFileSystem&) = delete;
     ~PosixFileSystem() override;
 
-    int Identify(const std::string& path, FileIdentity& directory, FileIdentity& file) override;
+    int Identify(const std::string& path, FileIdentity& directory, FileIdentity& file,
+                 bool& folder) override;
     int OpenDirectory(int at, const std::string& path, const FileIdentity& expected,
                       int& handle) override;
     int OpenForWrite(const FileInDirectory& file, int& handle) override;

@@ -57,7 +57,8 @@ TEST_P(StreamOpen, FailureShowsOneBoxAfterTheStopBeep) {
     const std::string path = c.Prepare(dir);
     FileInDirectory file{kCurrentDirectory, path, {}};
     FileIdentity directory;
-    files.Identify(path, directory, file.Identity);
+    bool folder = false;
+    files.Identify(path, directory, file.Identity, folder);
 
     TBufStr2 stream(shell, files, file, stOpenWrite, c.Size);
 
@@ -114,7 +115,8 @@ TEST(StreamDiscard, DropsThePendingBytesUnwritten) {
     WriteFile(dir / "f", std::string(16384, 'x'));
     FileInDirectory file{kCurrentDirectory, "f", {}};
     FileIdentity directory;
-    ASSERT_EQ(files.Identify(dir / "f", directory, file.Identity), 0);
+    bool folder = false;
+    ASSERT_EQ(files.Identify(dir / "f", directory, file.Identity, folder), 0);
     {
         TBufStr2 stream(shell, files, file, stOpenWrite, 4096);
         const std::string ones(10000, '\xFF');

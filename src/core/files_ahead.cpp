@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/files_ahead.h"
+
+#include <utility>
+
+namespace blanqor {
+
+FilesAhead::FilesAhead(std::size_t threads, Work work)
+    : m_work(std::move(work)), m_threads(threads) {}
+
+FilesAhead::~FilesAhead() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& worker : m_workers) worker.join();
+}
+
+void FilesAhead::Start(const DroppedFile& file) {
+    auto job = std::make_shared<Job>();
+    job->File = &file;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_started.push_back(job);
+        m_waiting.push_back(std::move(job));
+    }
+    if (m_workers.empty()) {
+        for (std::size_t k = 0; k < m_threads; ++k) m_workers.emplace_back([this] { Run(); });
+    }
+    m_changed.notify_all();
+}
+
+std::size_t FilesAhead::Count() const {
+    const std::lock_guard lock(m_mutex);
+    return m_started.size();
+}
+
+bool FilesAhead::Holds(const DroppedFile& file) const {
+    const std::lock_guard lock(m_mutex);
+    return !m_started.empty() && m_started.front()->File == &file;
+}
+
+AheadOutcome FilesAhead::Take() {
+    std::unique_lock lock(m_mutex);
+    const std::shared_ptr<Job> job = m_started.front();
+    m_changed.wait(lock, [&] { return job->Outcome.has_value(); });
+    m_started.pop_front();
+    return std::move(*job->Outcome);
+}
+
+void FilesAhead::Run() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+        if (m_stopping) return;
+        const std::shared_ptr<Job> job = m_waiting.front();
+        m_waiting.pop_front();
+        lock.unlock();
+        AheadOutcome outcome = m_work(*job->File);
+        lock.lock();
+        job->Outcome.emplace(std::move(outcome));
+        m_changed.notify_all();
+    }
+}
+
+}  // namespace blanqor

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "core/held_directory.h"
+#include "os/file_system.h"
+
+namespace blanqor {
+
+// What became of a file wiped ahead of its turn.
+struct AheadOutcome {
+    enum class End {
+        // Left where it would have shown a box or asked, or not begun (a
+        // large file, no regular file, the wipe stopped): it is wiped at its
+        // turn as if for the first time.
+        Redo,
+        // Every pass on the disk and the file closed; it waits for its rename.
+        Overwritten,
+        // Overwritten, but another program changed it meanwhile.
+        Changed,
+    };
+
+    explicit AheadOutcome(FileSystem& files) : Directory(files) {}
+
+    End Result = End::Redo;
+    HeldDirectory Directory;  // where it was wiped, held for the rename
+    std::int64_t Size = 0;
+    int Passes = 0;
+};
+
+// Files of one drop wiped ahead of their turn, several at a time on threads
+// of their own, each file in its own order, and handed back in the order
+// they were started.
+class FilesAhead {
+  public:
+    using Work = std::function<AheadOutcome(const DroppedFile&)>;
+
+    // Up to `threads` files at a time, each through `work`; the threads
+    // start with the first file.
+    FilesAhead(std::size_t threads, Work work);
+    FilesAhead(const FilesAhead&) = delete;
+    FilesAhead& operator=(const FilesAhead&) = delete;
+    // Files not yet begun are left untouched; waits for those begun.
+    ~FilesAhead();
+
+    // `file` lives in its drop until the end of this object.
+    void Start(const DroppedFile& file);
+    // How many files were started and not yet taken.
+    std::size_t Count() const;
+    // Whether `file` is the oldest started and not yet taken.
+    bool Holds(const DroppedFile& file) const;
+    // Waits for the oldest file started and not yet taken; what became of it.
+    AheadOutcome Take();
+
+  private:
+    struct Job {
+        const DroppedFile* File = nullptr;
+        std::optional<AheadOutcome> Outcome;
+    };
+    void Run();
+
+    Work m_work;
+    std::size_t m_threads;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::shared_ptr<Job>> m_started;  // in order; taken from the front
+    std::deque<std::shared_ptr<Job>> m_waiting;  // not yet begun
+    bool m_stopping = false;
+    std::vector<std::thread> m_workers;
+};
+
+}  // namespace blanqor

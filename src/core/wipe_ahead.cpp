@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Files wiped ahead of their turn, once All Files has answered the rest of a
+// drop: several small files are in flight at once, so that their syncs wait
+// for the disk together instead of one after the other. Only the file's turn
+// may show a box or ask, rename or erase, so a file ahead of its turn goes no
+// further than its passes: where anything would have to be told it is left,
+// and wiped again at its turn as if it were the first time (more overwriting,
+// every pass still on the disk before the next).
+#include <algorithm>
+#include <array>
+
+#include "core/display_name.h"
+#include "core/wipe_passes.h"
+#include "core/wipe_wnd.h"
+#include "os/path.h"
+
+namespace blanqor {
+namespace {
+
+// The stream of a file wiped ahead of its turn: it records its failures
+// and tells none of them. Left unclosed, it closes the file with whatever
+// was still pending dropped.
+class QuietStream : public TBufStream {
+  public:
+    QuietStream(FileSystem& files, const FileInDirectory& file, std::uint16_t size)
+        : TBufStream(files) {
+        Init(file, stOpenWrite, size);
+    }
+};
+
+}  // namespace
+
+// The same steps as the file's turn takes after All Files, through the
+// directory held from the same identity check, on a stream that tells
+// nothing; the rename is left to the turn.
+AheadOutcome TWipeWnd::WipeAheadOfTurn(const DroppedFile& file) {
+    AheadOutcome outcome(m_files);
+    if (file.Error != 0 || !Proceed()) return outcome;
+    if (m_files.OpenDirectory(kCurrentDirectory, DirectoryOf(file.Path), file.Directory,
+                              outcome.Directory.Handle) != 0) {
+        return outcome;
+    }
+    QuietStream stream(m_files, {outcome.Directory.Handle, BaseName(file.Path), file.File},
+                       CacheSize);
+    outcome.Size = stream.GetSize();
+    // A large file keeps the disk busy on its own, and its turn writes it
+    // past the page cache.
+    if (stream.Status != stOk || outcome.Size >= kDirectFrom) return outcome;
+    const FileLayout before = LayoutBefore(m_files, stream.Handle, outcome.Size);
+    outcome.Passes = SecureWipe ? 3 : 1;
+    for (int k = 0; k < outcome.Passes; ++k) {
+        if (!QuietPass(stream, kPatterns[k], outcome.Size)) return outcome;
+    }
+    if (!Proceed()) return outcome;
+    const bool changed = ChangedSince(m_files, stream.Handle, before);
+    stream.Close();
+    if (stream.Status != stOk) return outcome;
+    outcome.Result = changed ? AheadOutcome::End::Changed : AheadOutcome::End::Overwritten;
+    return outcome;
+}
+
+// The blocks of OverwritePass, without its retries. Result: whether the
+// pass is on the disk.
+bool TWipeWnd::QuietPass(TBufStream& stream, unsigned char pattern, std::int64_t fileSize) {
+    std::array<unsigned char, kBlock> Buf;
+    Buf.fill(pattern);
+    stream.Seek(0);
+    for (std::int64_t Pos = 0; Pos <= fileSize && stream.Status == stOk; Pos += kBlock) {
+        if (!Proceed()) return false;
+        const std::int64_t inside = std::clamp<std::int64_t>(fileSize - Pos, 0, kBlock);
+        if (inside > 0) stream.Write(Buf.data(), static_cast<std::size_t>(inside));
+        if (inside < kBlock) {
+            stream.Flush();
+            stream.Write(Buf.data(), static_cast<std::size_t>(kBlock - inside));
+        }
+    }
+    if (stream.Status != stOk || !Proceed()) return false;
+    stream.Flush();
+    if (stream.Status != stOk || !Proceed()) return false;
+    stream.Sync();
+    return stream.Status == stOk;
+}
+
+// At the turn of a file wiped ahead: what is left of it. Result: false where
+// it is to be wiped now as if for the first time.
+bool TWipeWnd::FinishAhead(const DroppedFile& file, AheadOutcome outcome) {
+    if (!Proceed()) return true;
+    if (outcome.Result == AheadOutcome::End::Redo) return false;
+    const std::string name = DisplayName(BaseName(file.Path));
+    if (outcome.Result == AheadOutcome::End::Changed) {
+        ChangedByAnother(name);
+        return true;
+    }
+    Report({name, outcome.Size, 1, outcome.Passes}, 0);
+    Report({name, outcome.Size, outcome.Passes, outcome.Passes}, PassLength(outcome.Size));
+    RenameAndErase({outcome.Directory.Handle, BaseName(file.Path), file.File}, file.Directory);
+    return true;
+}
+
+}  // namespace blanqor

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "os/file_system.h"
+
+namespace blanqor {
+
+// The passes write the file in blocks of this size.
+inline constexpr std::int64_t kBlock = 1024;
+inline constexpr std::array<unsigned char, 3> kPatterns = {0xFF, 0x00, 0xF6};
+// From this size on a file is written past the page cache. A buffered write
+// is only as fast as the kernel finds free pages, and a desktop that sat idle
+// has handed its free memory back (a virtual machine's balloon, the cache
+// shrunk): there the cache writes a few hundred MB/s where the disk takes
+// gigabytes, and a large file would fill the cache with patterns nobody reads.
+inline constexpr std::int64_t kDirectFrom = std::int64_t{1} << 20;
+
+// Every pass writes whole blocks while the position is at most the size, so a
+// file of n bytes receives n div 1024 + 1 blocks.
+inline std::int64_t PassLength(std::int64_t fileSize) {
+    return (fileSize / kBlock + 1) * kBlock;
+}
+
+// The layout of the file open on `handle`, of `size` bytes, before its first
+// pass; unmapped where the filesystem cannot tell.
+FileLayout LayoutBefore(FileSystem& files, int handle, std::int64_t size);
+
+// Whether another program changed the file open on `handle` since `before`
+// so that its old content may lie in blocks the passes did not overwrite: it
+// was truncated and written again into new blocks, or grew or shrank. The
+// blocks are compared only where a write over the data lands on the old
+// blocks.
+bool ChangedSince(FileSystem& files, int handle, const FileLayout& before);
+
+}  // namespace blanqor
