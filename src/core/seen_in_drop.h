@@ -10,24 +10,33 @@
 
 namespace blanqor {
 
-// The files of one drop that were met before: handed over before under the
-// same or another name (a hard link), the same path where it could not be
-// looked up, or a file or folder that the walk of a folder dropped before it
-// handed over. The walk decided those, wiped or kept, and they are neither
-// asked about nor told again: a file kept by No there stays kept, even once
-// All Files has been answered since, and one wiped there is no error.
+// What one drop has met so far. Each file of a drop is decided once:
+// - a file handed over again, under the same or another name (a hard link),
+//   or the same path where it could not be looked up, is passed by;
+// - so is a file or folder that the walk of a folder dropped before it
+//   handed over: the walk decided it, and one it wiped is no error;
+// - a file kept (answered No, or not wiped) stays kept for the rest of the
+//   drop, whatever name or folder brings it up again: a later All Files
+//   does not reach it.
 class SeenInDrop {
   public:
     // Whether `file` comes up for the first time; remembers it.
     bool First(const DroppedFile& file) {
         if (file.Error != 0) return m_paths.insert(file.Path).second;
-        return m_files.insert({file.File.Device, file.File.Inode}).second;
+        return m_files.insert(Key(file.File)).second;
     }
     // Remembers a file or folder that a dropped folder's walk handed over.
-    void Met(const FileIdentity& identity) { m_files.insert({identity.Device, identity.Inode}); }
+    void Met(const FileIdentity& identity) { m_files.insert(Key(identity)); }
+    // Remembers a file that was kept.
+    void Kept(const FileIdentity& identity) { m_kept.insert(Key(identity)); }
+    bool WasKept(const FileIdentity& identity) const { return m_kept.contains(Key(identity)); }
 
   private:
-    std::set<std::pair<std::uint64_t, std::uint64_t>> m_files;
+    using Identity = std::pair<std::uint64_t, std::uint64_t>;
+    static Identity Key(const FileIdentity& identity) { return {identity.Device, identity.Inode}; }
+
+    std::set<Identity> m_files;
+    std::set<Identity> m_kept;
     std::set<std::string> m_paths;
 };
 

@@ -63,7 +63,9 @@ void TWipeWnd::WipeDrop(HDrop drop) {
             if (!started && (index < next || !seen.First(file))) continue;
             Wiping = true;
             const bool finished = started && FinishAhead(file, ahead.Take());
-            if (!finished && !WipeFolder(file, seen)) WipeFile(file);
+            if (!finished && !WipeFolder(file, seen) && !WipeFile(file) && file.Error == 0) {
+                seen.Kept(file.File);
+            }
             Wiping = false;
             m_unsynced.SyncIfDue(NameSyncDelay);
         }
@@ -92,7 +94,7 @@ void TWipeWnd::StartAhead(FilesAhead& ahead, HDrop drop, SeenInDrop& seen, unsig
 // it to that file, or the file is refused like one that cannot be opened.
 // Everything after works in the directory held from that check, so that a
 // swap of the directory or of one above it after the check changes nothing.
-void TWipeWnd::WipeFile(const DroppedFile& file) {
+bool TWipeWnd::WipeFile(const DroppedFile& file) {
     HeldDirectory directory(m_files);
     int err = file.Error;
     if (err == 0) {
@@ -102,21 +104,22 @@ void TWipeWnd::WipeFile(const DroppedFile& file) {
     if (err != 0) {
         ShowStreamError(m_shell, stInitError, DosErrorCode(err, IoDirection::Write),
                         {DisplayName(file.Path), err});
-        return;
+        return false;
     }
-    WipeFileIn({directory.Handle, BaseName(file.Path), file.File}, file.Directory, file.Path);
+    return WipeFileIn({directory.Handle, BaseName(file.Path), file.File}, file.Directory,
+                      file.Path);
 }
 
 // Everything from the open on works in `target.Directory` and only on the
 // file `target.Identity`, in the directory `directory`; `path` is the whole
 // path the user knows it by.
-void TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& directory,
+bool TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& directory,
                           const std::string& path) {
     FileToWipe = std::make_unique<TBufStr2>(m_shell, m_files, target, stOpenWrite, CacheSize, path);
     const std::int64_t fileSize = FileToWipe->GetSize();
     if (FileToWipe->Status != stOk) {
         DisposeAll();
-        return;
+        return false;
     }
     if (fileSize >= kDirectFrom) {
         FileToWipe->UseDirectWrites();
@@ -128,7 +131,7 @@ void TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& dir
     const std::string name = DisplayName(target.Name);
     if (Confirmation && !Confirm(name, DisplayName(path), ClassifyStorage(FileToWipe->Handle))) {
         DisposeAll();
-        return;
+        return false;
     }
     const int passes = SecureWipe ? 3 : 1;
     bool overwritten = true;
@@ -139,7 +142,7 @@ void TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& dir
     if (!Proceed()) {
         FileToWipe->Discard();
         DisposeAll();
-        return;
+        return false;
     }
     const bool changed = overwritten && ChangedSince(m_files, FileToWipe->Handle, before);
     FileToWipe->Close();
@@ -152,6 +155,7 @@ void TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& dir
     } else if (Proceed()) {
         RenameAndErase(target, directory);
     }
+    return overwritten && !changed;
 }
 
 bool TWipeWnd::Proceed() {

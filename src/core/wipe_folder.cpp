@@ -47,9 +47,14 @@ bool TWipeWnd::WipeFolder(const DroppedFile& file, SeenInDrop& seen) {
             case WalkEntry::Type::File:
                 ++m_folder.File;
                 seen.Met(entry.Identity);
-                WipeFileIn({entry.DirFd, entry.Name, entry.Identity}, entry.DirIdentity,
-                           entry.Path);
-                if (!Aborted() && FolderWalk::StillHolds(entry)) ++left.Files;
+                if (!seen.WasKept(entry.Identity)) {
+                    WipeFileIn({entry.DirFd, entry.Name, entry.Identity}, entry.DirIdentity,
+                               entry.Path);
+                }
+                if (!Aborted() && FolderWalk::StillHolds(entry)) {
+                    ++left.Files;
+                    seen.Kept(entry.Identity);
+                }
                 break;
             case WalkEntry::Type::Left:
                 ++left.Left[entry.Kind];

@@ -51,7 +51,8 @@ class TWipeWnd : public TWindow {
     // Wipes the files of `drop` in order, each after its question unless All
     // Files was answered in this drop, and finishes the drop.
     void WipeDrop(HDrop drop);
-    void WipeFile(const DroppedFile& file);
+    // Result: whether the file's content was overwritten.
+    bool WipeFile(const DroppedFile& file);
     // Wipes the files below the dropped folder `file`, as if each had been
     // dropped in its place, after a question about the whole folder, and
     // removes the folders that are then empty. Each file and folder below
@@ -131,7 +132,8 @@ class TWipeWnd : public TWindow {
         std::uint64_t Files = 0;
     };
 
-    void WipeFileIn(const FileInDirectory& target, const FileIdentity& directory,
+    // Result: whether the file's content was overwritten.
+    bool WipeFileIn(const FileInDirectory& target, const FileIdentity& directory,
                     const std::string& path);
     // Before each step of the wipe: waits while it is held; whether to go on.
     bool Proceed();

@@ -310,6 +310,48 @@ INSTANTIATE_TEST_SUITE_P(
                                      "left sub/deeper/c\nleft sub/deeper/empty-too/\n"}),
     RowName());
 
+// The file answered No at its own turn is not reached by the All Files given
+// to the folder that holds it, dropped after it.
+TEST_F(WipeFolder, AFileKeptBeforeItsFolderStaysKept) {
+    Nested(tree);
+    shell.AnswerDialog(IDNO);
+    shell.AnswerDialog(id_YesAll);
+
+    Drop({tree.Path("sub/b"), tree.Path()});
+
+    EXPECT_EQ(Outcome(),
+              "? b ?\n"
+              "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+              "box 3 entries of tree were left:\n"
+              "1 file: answered No or not wiped\n"
+              "2 folders: still holding some of these\n"
+              "left sub/\nleft sub/b\n");
+    tree.ExpectBytes();
+}
+
+// A file answered No under one name is not wiped under another name further
+// on in the folder once All Files has been answered since.
+TEST_F(WipeFolder, AFileKeptUnderOneNameStaysKeptUnderAnother) {
+    Nested(tree);
+    ASSERT_EQ(::link(tree.Path("a").c_str(), tree.Path("sub/z-again").c_str()), 0);
+    shell.AnswerDialog(IDYES);
+    shell.AnswerDialog(IDNO);
+    shell.AnswerDialog(id_YesAll);
+
+    Drop({tree.Path()});
+
+    EXPECT_EQ(Outcome(),
+              "? tree ? | The folder holds 4 files, 1.0 kB.\n"
+              "? a ?\n"
+              "? b ?\n"
+              "box 4 entries of tree were left:\n"
+              "2 files: answered No or not wiped\n"
+              "2 folders: still holding some of these\n"
+              "left a\nleft sub/\nleft sub/z-again\n");
+    tree.ExpectBytes();
+    EXPECT_EQ(ReadFile(tree.Path("sub/z-again")), "first");
+}
+
 TEST_F(WipeFolder, AllFilesAtTheFolderAnswersTheRestOfTheDrop) {
     tree.File("a", "a");
     WriteFile(dir / "loose", "loose");
