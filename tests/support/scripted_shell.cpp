@@ -55,7 +55,7 @@ int ScriptedShell::FileMessageBox(HWnd owner, const std::string& text, const std
     Boxes.push_back({owner, text, caption, style, trouble});
     Record("box " + text);
     if (OnBox) OnBox(Boxes.back());
-    if ((style & 0x0F) != MB_YESNO) return IDOK;
+    if ((style & MB_TYPEMASK) != MB_YESNO) return IDOK;
     if (m_boxAnswers.empty()) {
         if (WhenUnscripted) return WhenUnscripted("box").value_or(IDNO);
         ADD_FAILURE() << "unexpected question: " << text;
