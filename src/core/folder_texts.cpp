@@ -28,7 +28,7 @@ struct KindWords {
 };
 
 // The words for each kind the walk leaves, in the order of LeftKind.
-constexpr std::array<KindWords, LeftKindCount> kKindWords = {{
+constexpr std::array<KindWords, kLeftKindCount> kKindWords = {{
     {"link", "links", "links are never followed"},
     {"special file", "special files", "FIFOs, sockets and devices are never written"},
     {"mount point", "mount points", "other filesystems are never entered"},
@@ -38,7 +38,7 @@ constexpr std::array<KindWords, LeftKindCount> kKindWords = {{
 // One text for each kind left, with its reason after a colon or without.
 std::vector<std::string> KindLines(const LeftCounts& left, bool withWhy) {
     std::vector<std::string> lines;
-    for (std::size_t k = 0; k < LeftKindCount; ++k) {
+    for (std::size_t k = 0; k < kLeftKindCount; ++k) {
         if (left.ByKind[k] == 0) continue;
         std::string line = Counted(left.ByKind[k], kKindWords[k].One, kKindWords[k].Many);
         if (withWhy) line += std::string(": ") + kKindWords[k].Why;

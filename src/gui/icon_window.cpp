@@ -29,6 +29,8 @@ constexpr int kRingWidth = 4;
 constexpr int kMoveStep = 8;
 constexpr int kPercent = 100;
 constexpr int kFullCircle = 360 * 16;
+// The tooltip while no file is being wiped.
+constexpr const char* kIdleTip = "Drop files here to wipe them";
 
 std::vector<std::string> DroppedFiles(const QMimeData* data) {
     const QByteArray list = data->data("text/uri-list");
@@ -106,7 +108,7 @@ IconWindow::IconWindow(TWindow& window)
     setObjectName(QString::fromStdString(windowClass.ClassName));
     setWindowIcon(QIcon(RenderPicture(m_iconPath, kIconRect.size(), devicePixelRatioF())));
     setWindowTitle(m_caption);
-    setToolTip(QStringLiteral("Drop files here to wipe them"));
+    setToolTip(QString::fromUtf8(kIdleTip));
     static const bool accessible = [] {
         QAccessible::installFactory(TileAccessibleFactory);
         return true;
@@ -198,7 +200,7 @@ void IconWindow::ShowProgress(const WipeProgress& progress) {
 void IconWindow::ClearProgress() {
     m_progress.reset();
     setWindowTitle(m_caption);
-    setToolTip(QStringLiteral("Drop files here to wipe them"));
+    setToolTip(QString::fromUtf8(kIdleTip));
     update();
 }
 

@@ -18,11 +18,11 @@ enum class LeftKind {
     OtherFilesystem,  // a mount point (or a file bound over one): never crossed
     Unreadable,       // a folder that could not be opened or listed
 };
-inline constexpr std::size_t LeftKindCount = 4;
+inline constexpr std::size_t kLeftKindCount = 4;
 
 // How many entries a walk leaves, by kind.
 struct LeftCounts {
-    std::array<std::uint64_t, LeftKindCount> ByKind{};
+    std::array<std::uint64_t, kLeftKindCount> ByKind{};
 
     std::uint64_t& operator[](LeftKind kind) { return ByKind[static_cast<std::size_t>(kind)]; }
     std::uint64_t operator[](LeftKind kind) const { return ByKind[static_cast<std::size_t>(kind)]; }

@@ -28,7 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string Label = "Wipe with Blanqor";
+const std::string kLabel = "Wipe with Blanqor";
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -102,11 +102,11 @@ TEST_P(MenuExtension, OffersTheWipeForLocalFilesAndFoldersAndHandsThemToTheProgr
     ASSERT_EQ(answers.size(), 3) << output.toStdString();
 
     const QJsonObject files = answers[0].toObject();
-    EXPECT_EQ(files["labels"].toArray(), QJsonArray{QString::fromStdString(Label)});
+    EXPECT_EQ(files["labels"].toArray(), QJsonArray{QString::fromStdString(kLabel)});
     QJsonArray expected{"--", QString::fromStdString(report), QString::fromStdString(dashed)};
     EXPECT_EQ(files["arguments"].toArray(), expected) << output.toStdString();
     const QJsonObject withFolder = answers[1].toObject();
-    EXPECT_EQ(withFolder["labels"].toArray(), QJsonArray{QString::fromStdString(Label)})
+    EXPECT_EQ(withFolder["labels"].toArray(), QJsonArray{QString::fromStdString(kLabel)})
         << "not offered for a file and a folder";
     EXPECT_EQ(
         withFolder["arguments"].toArray(),

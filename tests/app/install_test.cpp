@@ -16,37 +16,37 @@
 namespace blanqor::test {
 namespace {
 
-const std::string AppId = "org.blanqor.Blanqor";
-const std::string Applications = "usr/share/applications/";
-const std::string Metainfo = "usr/share/metainfo/";
-const std::string Hicolor = "usr/share/icons/hicolor/";
-constexpr int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+const std::string kAppId = "org.blanqor.Blanqor";
+const std::string kApplications = "usr/share/applications/";
+const std::string kMetainfo = "usr/share/metainfo/";
+const std::string kHicolor = "usr/share/icons/hicolor/";
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // "Wipe with Blanqor" in each file manager's context menu, by where it lies.
-const std::string FileManagerActions = "usr/share/file-manager/actions/" + AppId + ".desktop";
-const std::string KioServiceMenu = "usr/share/kio/servicemenus/" + AppId + ".desktop";
-const std::string NemoAction = "usr/share/nemo/actions/" + AppId + ".nemo_action";
-const std::string ThunarSendTo = "usr/share/Thunar/sendto/" + AppId + ".desktop";
-const std::string NautilusExtension = "usr/share/nautilus-python/extensions/blanqor.py";
-const std::string CajaExtension = "usr/share/caja-python/extensions/blanqor.py";
+const std::string kFileManagerActions = "usr/share/file-manager/actions/" + kAppId + ".desktop";
+const std::string kKioServiceMenu = "usr/share/kio/servicemenus/" + kAppId + ".desktop";
+const std::string kNemoAction = "usr/share/nemo/actions/" + kAppId + ".nemo_action";
+const std::string kThunarSendTo = "usr/share/Thunar/sendto/" + kAppId + ".desktop";
+const std::string kNautilusExtension = "usr/share/nautilus-python/extensions/blanqor.py";
+const std::string kCajaExtension = "usr/share/caja-python/extensions/blanqor.py";
 
 std::set<std::string> ExpectedFiles() {
     std::set<std::string> files = {
         "usr/bin/blanqor",
-        Applications + AppId + ".desktop",
-        Metainfo + AppId + ".metainfo.xml",
-        Hicolor + "scalable/apps/" + AppId + ".svg",
+        kApplications + kAppId + ".desktop",
+        kMetainfo + kAppId + ".metainfo.xml",
+        kHicolor + "scalable/apps/" + kAppId + ".svg",
         "usr/share/doc/blanqor/copyright",
-        FileManagerActions,
-        KioServiceMenu,
-        NemoAction,
-        ThunarSendTo,
-        NautilusExtension,
-        CajaExtension,
+        kFileManagerActions,
+        kKioServiceMenu,
+        kNemoAction,
+        kThunarSendTo,
+        kNautilusExtension,
+        kCajaExtension,
     };
-    for (int size : IconSizes) {
-        files.insert(Hicolor + std::to_string(size) + "x" + std::to_string(size) + "/apps/" +
-                     AppId + ".png");
+    for (int size : kIconSizes) {
+        files.insert(kHicolor + std::to_string(size) + "x" + std::to_string(size) + "/apps/" +
+                     kAppId + ".png");
     }
     return files;
 }
@@ -120,9 +120,10 @@ TEST_F(Installed, HoldsTheProgramItsLauncherEntryIconsAndDescription) {
     ASSERT_EQ(stat(Root("usr/bin/blanqor").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0111, 0111u);
 
-    for (int size : IconSizes) {
+    for (int size : kIconSizes) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
-        const QImage icon(QString::fromStdString(Root(Hicolor + name + "/apps/" + AppId + ".png")));
+        const QImage icon(
+            QString::fromStdString(Root(kHicolor + name + "/apps/" + kAppId + ".png")));
         EXPECT_EQ(icon.size(), QSize(size, size)) << name;
         // Drawn, not an empty canvas: the middle of the icon is not transparent.
         EXPECT_GT(qAlpha(icon.pixel(size / 2, size / 2)), 0) << name;
@@ -132,16 +133,16 @@ TEST_F(Installed, HoldsTheProgramItsLauncherEntryIconsAndDescription) {
 // Files dropped on the launcher reach the program; no file type names it,
 // so it is never the program that opens a file.
 TEST_F(Installed, LauncherEntryStartsTheProgramWithTheFilesAndClaimsNoFileType) {
-    const std::string entry = ReadFile(Root(Applications + AppId + ".desktop"));
+    const std::string entry = ReadFile(Root(kApplications + kAppId + ".desktop"));
     EXPECT_NE(entry.find("\nExec=blanqor %F\n"), std::string::npos) << entry;
-    EXPECT_NE(entry.find("\nIcon=" + AppId + "\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon=" + kAppId + "\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nTerminal=false\n"), std::string::npos) << entry;
     EXPECT_EQ(entry.find("\nMimeType="), std::string::npos) << entry;
 }
 
 // The launcher's keywords are the description's.
 TEST_F(Installed, MetainfoNamesTheLicenceAndTheLaunchersKeywords) {
-    const std::string metainfo = ReadFile(Root(Metainfo + AppId + ".metainfo.xml"));
+    const std::string metainfo = ReadFile(Root(kMetainfo + kAppId + ".metainfo.xml"));
     EXPECT_NE(metainfo.find("<project_license>GPL-3.0-or-later</project_license>"),
               std::string::npos);
     std::string keywords;
@@ -150,7 +151,7 @@ TEST_F(Installed, MetainfoNamesTheLicenceAndTheLaunchersKeywords) {
         const std::size_t begin = at + std::string("<keyword>").size();
         keywords += metainfo.substr(begin, metainfo.find("</keyword>", begin) - begin) + ";";
     }
-    const std::string entry = ReadFile(Root(Applications + AppId + ".desktop"));
+    const std::string entry = ReadFile(Root(kApplications + kAppId + ".desktop"));
     EXPECT_NE(entry.find("\nKeywords=" + keywords + "\n"), std::string::npos)
         << keywords << " in " << entry;
 }
@@ -159,7 +160,7 @@ TEST_F(Installed, MetainfoNamesTheLicenceAndTheLaunchersKeywords) {
 // other menus' entries are key files of their own kinds, which it refuses.
 TEST_F(Installed, DesktopEntriesPassDesktopFileValidate) {
     REQUIRE_TOOL(BLANQOR_DESKTOP_FILE_VALIDATE);
-    for (const std::string& entry : {Applications + AppId + ".desktop", ThunarSendTo}) {
+    for (const std::string& entry : {kApplications + kAppId + ".desktop", kThunarSendTo}) {
         const Outcome validated =
             RunTool(BLANQOR_DESKTOP_FILE_VALIDATE, {QString::fromStdString(Root(entry))});
         EXPECT_EQ(validated.ExitCode, 0) << entry;
@@ -174,7 +175,7 @@ TEST_F(Installed, DesktopEntriesPassDesktopFileValidate) {
 TEST_F(Installed, IsTheDefaultForNoFileTypeWithOrWithoutAnEditorBesideIt) {
     REQUIRE_TOOL(BLANQOR_UPDATE_DESKTOP_DATABASE);
     REQUIRE_TOOL(BLANQOR_GIO);
-    const std::string applications = Root(Applications);
+    const std::string applications = Root(kApplications);
     // The system's MIME database and programs as a user has them, none of
     // this user's own choices.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -199,7 +200,7 @@ TEST_F(Installed, IsTheDefaultForNoFileTypeWithOrWithoutAnEditorBesideIt) {
         ASSERT_EQ(cache.ExitCode, 0) << cache.Output;
         for (const char* type : types) {
             const Outcome mime = RunTool(BLANQOR_GIO, {"mime", type}, environment);
-            EXPECT_EQ(mime.Output.find(AppId), std::string::npos)
+            EXPECT_EQ(mime.Output.find(kAppId), std::string::npos)
                 << type << (editor ? " beside an editor" : "") << ":\n"
                 << mime.Output;
         }
@@ -255,32 +256,32 @@ INSTANTIATE_TEST_SUITE_P(
     FileManagers, ContextMenuEntry,
     ::testing::Values(
         KeyFileEntry{"FileManagerActions",
-                     FileManagerActions,
+                     kFileManagerActions,
                      "X-Action-Profile files",
                      {{"MimeTypes", "all/allfiles;inode/directory;"}, {"Exec", "blanqor -- %F"}}},
         KeyFileEntry{"FileManagerActionsName",
-                     FileManagerActions,
+                     kFileManagerActions,
                      "Desktop Entry",
                      {{"Type", "Action"}, {"Name", "Wipe with Blanqor"}, {"Profiles", "files;"}}},
         KeyFileEntry{"KioServiceMenu",
-                     KioServiceMenu,
+                     kKioServiceMenu,
                      "Desktop Entry",
                      {{"Type", "Service"},
                       {"MimeType", "all/allfiles;inode/directory;"},
                       {"Actions", "wipe;"}}},
         KeyFileEntry{"KioServiceMenuAction",
-                     KioServiceMenu,
+                     kKioServiceMenu,
                      "Desktop Action wipe",
                      {{"Name", "Wipe with Blanqor"}, {"Exec", "blanqor -- %F"}}},
         KeyFileEntry{"NemoAction",
-                     NemoAction,
+                     kNemoAction,
                      "Nemo Action",
                      {{"Name", "Wipe with Blanqor"},
                       {"Exec", "blanqor -- %F"},
                       {"Selection", "notnone"},
                       {"Extensions", "any;"}}},
         KeyFileEntry{"ThunarSendTo",
-                     ThunarSendTo,
+                     kThunarSendTo,
                      "Desktop Entry",
                      {{"Name", "Wipe with Blanqor"}, {"Exec", "blanqor -- %F"}}}),
     RowName());
@@ -311,7 +312,7 @@ TEST_F(Installed, MetainfoPassesAppstreamValidationOfflineAndFindsItsLauncher) {
     REQUIRE_TOOL(BLANQOR_APPSTREAMCLI);
     const Outcome file = RunTool(
         BLANQOR_APPSTREAMCLI, {"validate", "--no-net", "--strict",
-                               QString::fromStdString(Root(Metainfo + AppId + ".metainfo.xml"))});
+                               QString::fromStdString(Root(kMetainfo + kAppId + ".metainfo.xml"))});
     EXPECT_EQ(file.ExitCode, 0) << file.Output;
     const Outcome tree = RunTool(BLANQOR_APPSTREAMCLI, {"validate-tree", "--no-net", "--strict",
                                                         QString::fromStdString(dir.Path())});

@@ -14,8 +14,8 @@
 namespace blanqor::test {
 namespace {
 
-const char* const Pictures[] = {"question.png", "question-caution.png", "about.png", "options.png",
-                                "tile.png"};
+const char* const kPictures[] = {"question.png", "question-caution.png", "about.png", "options.png",
+                                 "tile.png"};
 
 struct Drawn {
     int ExitCode = -1;
@@ -40,7 +40,7 @@ Drawn Draw(const QStringList& options) {
     drawn.ExitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
     drawn.Output = tool.readAll().toStdString();
     EXPECT_EQ(ListDir(scratch.Path()), std::vector<std::string>{}) << "left behind by the tool";
-    for (const char* name : Pictures)
+    for (const char* name : kPictures)
         drawn.Images[name] = QImage(QString::fromStdString(out / name));
     return drawn;
 }
@@ -61,7 +61,7 @@ class Screenshots : public ::testing::Test {
 };
 
 TEST_F(Screenshots, DrawsEveryDialogAndTheTile) {
-    for (const char* name : Pictures) EXPECT_FALSE(plain.Images[name].isNull()) << name;
+    for (const char* name : kPictures) EXPECT_FALSE(plain.Images[name].isNull()) << name;
     const QImage& question = plain.Images["question.png"];
     const QImage& cautioned = plain.Images["question-caution.png"];
     EXPECT_EQ(cautioned.width(), question.width());
@@ -72,7 +72,7 @@ TEST_F(Screenshots, DrawsEveryDialogAndTheTile) {
 TEST_F(Screenshots, ScaleDoublesEveryPicture) {
     const Drawn scaled = Draw({"--scale", "2"});
     ASSERT_EQ(scaled.ExitCode, 0) << scaled.Output;
-    for (const char* name : Pictures) {
+    for (const char* name : kPictures) {
         EXPECT_EQ(scaled.Images.at(name).size(), plain.Images[name].size() * 2) << name;
     }
 }
@@ -80,7 +80,7 @@ TEST_F(Screenshots, ScaleDoublesEveryPicture) {
 TEST_F(Screenshots, DarkPaletteDarkensEveryPicture) {
     const Drawn dark = Draw({"--dark"});
     ASSERT_EQ(dark.ExitCode, 0) << dark.Output;
-    for (const char* name : Pictures) {
+    for (const char* name : kPictures) {
         EXPECT_LT(MeanLightness(dark.Images.at(name)), MeanLightness(plain.Images[name]) - 0.2)
             << name;
     }

@@ -314,7 +314,7 @@ TEST_F(OptionsSaveFailure, FullFilesystemGives101) {
     const std::string seen = FailedSave(small, 0, [&]() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0) return "no mount namespace";
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            return errno == EINVAL ? RootIsNoMountPoint : "no private /";
+            return errno == EINVAL ? kRootIsNoMountPoint : "no private /";
         }
         if (::mount("blanqor-test", small.c_str(), "tmpfs", 0, "size=16k") != 0) return "no tmpfs";
         WriteFile(small + "/BLANQOR.OPT", std::string("\x00\x00\x20", 3));

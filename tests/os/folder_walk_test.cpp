@@ -76,7 +76,7 @@ std::string CountText(const std::string& folder) {
     if (int err = walk.Count(count)) return std::string("count: ") + std::strerror(err);
     std::ostringstream text;
     text << count.Files << " files " << count.Bytes << " bytes";
-    for (std::size_t k = 0; k < LeftKindCount; ++k) {
+    for (std::size_t k = 0; k < kLeftKindCount; ++k) {
         if (count.Left.ByKind[k] != 0) {
             text << ", " << count.Left.ByKind[k] << " " << KindName(static_cast<LeftKind>(k));
         }

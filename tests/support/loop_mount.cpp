@@ -38,7 +38,7 @@ std::string EnterPrivateMountNamespace() {
     static const std::string result = []() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0) return "unshare(CLONE_NEWNS): " + ErrnoText(errno);
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            return errno == EINVAL ? RootIsNoMountPoint : "making / private: " + ErrnoText(errno);
+            return errno == EINVAL ? kRootIsNoMountPoint : "making / private: " + ErrnoText(errno);
         }
         return {};
     }();
@@ -65,7 +65,7 @@ bool LoopMount::Make(const LoopMountSetup& wanted) {
         return Skip("mkfs." + wanted.Type + " is not installed");
     }
     if (const std::string err = EnterPrivateMountNamespace(); !err.empty()) {
-        if (err != RootIsNoMountPoint) ADD_FAILURE() << err;
+        if (err != kRootIsNoMountPoint) ADD_FAILURE() << err;
         return Skip(err);
     }
     std::string dir = (std::filesystem::temp_directory_path() / "blanqor-mount-XXXXXX").string();

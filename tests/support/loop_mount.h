@@ -64,12 +64,12 @@ class LoopMount {
 // Why no mount of a test can be kept to itself where the root directory is
 // not a mount point (a chroot): nothing there can be made private. A reason
 // to skip, not a failure.
-inline constexpr const char* RootIsNoMountPoint =
+inline constexpr const char* kRootIsNoMountPoint =
     "/ is not a mount point (a chroot?), so no mount can be kept from the rest of the system";
 
 // Moves the test process into a mount namespace of its own, where mounts
 // propagate nowhere. Idempotent; must run before the process starts threads.
-// Answers an error description (RootIsNoMountPoint in a chroot), empty on
+// Answers an error description (kRootIsNoMountPoint in a chroot), empty on
 // success.
 std::string EnterPrivateMountNamespace();
 
