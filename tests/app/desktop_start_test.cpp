@@ -174,7 +174,7 @@ TEST_F(DesktopStartTest, SecondStartWhileTheClosingAboutBoxIsOpenIsRefused) {
     Start({});
     QSignalSpy ended(&desktop, &DesktopApp::Ended);
     QProcess second;
-    answer.Dialog("DIALOG_2", [&](DesktopDialog& dialog) {
+    answer.Dialog(kAboutTemplate, [&](DesktopDialog& dialog) {
         StartAgain(second, {"late.txt"}, QProcess::MergedChannels);
         QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
         QTest::mouseClick(static_cast<QAbstractButton*>(dialog.Control(IDOK)), Qt::LeftButton);

@@ -471,7 +471,7 @@ class FourFileWipe : public Desktop {
             WriteFile(dir / name, std::string(paths.empty() ? kSize : kSmall, 'x'));
             paths.push_back(dir / name);
         }
-        answer.Dialog("DIALOG_1", [](DesktopDialog& d) { Give(d, Answer::AllFiles); });
+        answer.Dialog(kQuestionTemplate, [](DesktopDialog& d) { Give(d, Answer::AllFiles); });
         EXPECT_TRUE(Drop(UriList(paths)));
         QTRY_VERIFY_WITH_TIMEOUT(answer.Done(), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(files.Blocked(), kWaitMs);
@@ -582,14 +582,14 @@ TEST_P(CloseOverTheWipesBox, AsksOverItAndYesEndsTheDropThere) {
     const std::string cont = "Error encountered: continue?";
     switch (c.Open) {
         case OpenBox::Confirmation:
-            answer.Dialog("DIALOG_1", closeOverIt);
+            answer.Dialog(kQuestionTemplate, closeOverIt);
             break;
         case OpenBox::StreamError:
-            answer.Dialog("DIALOG_1", yes);
+            answer.Dialog(kQuestionTemplate, yes);
             answer.Box(stream, [&](QMessageBox& box) { closeOverIt(box); });
             break;
         case OpenBox::Continue:
-            answer.Dialog("DIALOG_1", yes);
+            answer.Dialog(kQuestionTemplate, yes);
             answer.Box(stream, QMessageBox::Ok);
             answer.Box(cont, [&](QMessageBox& box) { closeOverIt(box); });
             break;
@@ -606,12 +606,12 @@ TEST_P(CloseOverTheWipesBox, AsksOverItAndYesEndsTheDropThere) {
     if (c.Abort == QMessageBox::No) {
         // The box left open is answered as it stood, and the drop goes on.
         if (c.Open == OpenBox::Confirmation) {
-            answer.Dialog("DIALOG_1", yes);
+            answer.Dialog(kQuestionTemplate, yes);
         } else {
             answer.Box(cont, QMessageBox::No);
             answer.Box("a.doc was not wiped.", QMessageBox::Ok);
         }
-        answer.Dialog("DIALOG_1", no);
+        answer.Dialog(kQuestionTemplate, no);
     }
     QSignalSpy ended(app.get(), &DesktopApp::Ended);
     QSignalSpy idle(app.get(), &DesktopApp::Idle);
@@ -666,7 +666,7 @@ INSTANTIATE_TEST_SUITE_P(Desktop, CloseOverTheWipesBox,
 TEST_F(Desktop, CloseWhileIdleRefusesDropsUntilItEnds) {
     WriteFile(dir / "late.doc", "late");
     bool refused = false;
-    answer.Dialog("DIALOG_2", [&](DesktopDialog& d) {
+    answer.Dialog(kAboutTemplate, [&](DesktopDialog& d) {
         refused = !Drop(UriList({dir / "late.doc"}));
         QTest::mouseClick(d.Control(IDOK), Qt::LeftButton);
     });

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/desktop_app.h"
+#include "core/resources.h"
 #include "core/win_const.h"
 #include "gated_file_system.h"
 #include "gui_test.h"
@@ -70,7 +71,7 @@ TEST_F(FolderDrop, AsksForTheFolderShowsItOnTheTileAndTellsWhatWasLeft) {
     std::string question;
     std::string contents;
     bool contentsInside = false;
-    answer.Dialog("DIALOG_1", [&](DesktopDialog& d) {
+    answer.Dialog(kQuestionTemplate, [&](DesktopDialog& d) {
         question = d.GetItemText(id_Name);
         contents = d.GetItemText(id_Contents);
         const QWidget* line = d.Control(id_Contents);
