@@ -49,7 +49,6 @@ constexpr std::uint32_t WS_VISIBLE = 0x10000000;
 constexpr std::uint32_t WS_SYSMENU = 0x00080000;
 constexpr std::uint32_t WS_GROUP = 0x00020000;
 constexpr std::uint32_t WS_TABSTOP = 0x00010000;
-constexpr std::uint32_t WS_CAPTION = 0x00C00000;
 constexpr std::uint32_t WS_BORDER = 0x00800000;
 // The kind of a static or a button (SS_…, BS_…) in the low bits of its style.
 constexpr std::uint32_t kControlKindMask = 0x000F;

@@ -36,9 +36,8 @@ class LoopMount {
     const std::string& SkipReason() const { return m_skipReason; }
     const std::string& MountPoint() const { return m_mountPoint; }
     std::string operator/(const std::string& name) const { return m_mountPoint + "/" + name; }
-    // The image file and the loop device; empty for tmpfs.
+    // The image file; empty for tmpfs.
     const std::string& ImagePath() const { return m_imagePath; }
-    const std::string& DevicePath() const { return m_devicePath; }
 
     // Unmounts, which writes everything out to the image, and frees the loop
     // device. The image stays until destruction, so that its raw bytes can be
