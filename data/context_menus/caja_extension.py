@@ -2,8 +2,8 @@
 """"Wipe with Blanqor" in the context menu of Caja (MATE, through
 caja-python). Installed as share/caja-python/extensions/blanqor.py.
 
-Offered for a selection of local files only, not folders; the files go to
-`blanqor --`, which asks about each one before anything is wiped."""
+Offered for a selection of local files and folders, none of them remote; they
+go to `blanqor --`, which asks about each one before anything is wiped."""
 
 import gi
 

@@ -3,8 +3,8 @@
 later, through nautilus-python). Installed as
 share/nautilus-python/extensions/blanqor.py.
 
-Offered for a selection of local files only, not folders; the files go to
-`blanqor --`, which asks about each one before anything is wiped."""
+Offered for a selection of local files and folders, none of them remote; they
+go to `blanqor --`, which asks about each one before anything is wiped."""
 
 import gi
 
