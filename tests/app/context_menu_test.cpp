@@ -233,7 +233,9 @@ TEST_P(PcmanfmContextMenu, ChoosingTheWipeAsksAboutTheFileAndTheAnswerDecides) {
     for (int i = 0; i < 400 && open(); ++i) std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(open()) << "the question did not close on the answer";
     if (GetParam().Wiped) {
-        for (int i = 0; i < 400 && Exists(chosen); ++i) std::this_thread::sleep_for(50ms);
+        // A folder goes under a name of the program's own before it is
+        // removed: the wipe has ended when nothing at all is left.
+        for (int i = 0; i < 400 && !ListDir(files).empty(); ++i) std::this_thread::sleep_for(50ms);
         EXPECT_EQ(ListDir(files), std::vector<std::string>{});
         EXPECT_EQ(ReadFile(witness), std::string(1024, '\xF6'));
     } else {
