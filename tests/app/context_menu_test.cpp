@@ -245,13 +245,15 @@ TEST_P(PcmanfmContextMenu, ChoosingTheWipeAsksAboutTheFileAndTheAnswerDecides) {
     EndProgramOf(session, tile);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileManagers, PcmanfmContextMenu,
-                         ::testing::Values(Answer{"NoLeavesTheFile", "alt+n", false},
-                                           Answer{"YesWipesTheFile", "alt+y", true},
-                                           Answer{"NoLeavesTheFolder", "alt+n", false, true},
-                                           // All Files answers the file inside too.
-                                           Answer{"AllFilesWipesTheFolder", "alt+a", true, true}),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(
+    FileManagers, PcmanfmContextMenu,
+    ::testing::Values(
+        Answer{.Name = "NoLeavesTheFile", .Keys = "alt+n", .Wiped = false},
+        Answer{.Name = "YesWipesTheFile", .Keys = "alt+y", .Wiped = true},
+        Answer{.Name = "NoLeavesTheFolder", .Keys = "alt+n", .Wiped = false, .Folder = true},
+        // All Files answers the file inside too.
+        Answer{.Name = "AllFilesWipesTheFolder", .Keys = "alt+a", .Wiped = true, .Folder = true}),
+    RowName());
 
 }  // namespace
 }  // namespace blanqor::test

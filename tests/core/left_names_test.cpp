@@ -96,11 +96,20 @@ TEST_P(NameLeftBehind, IsToldWithTheNameThatStays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NameLeftBehind,
-    ::testing::Values(LeftCase{"DirectoryNotWritable", 0755, 0555, "a", "files", false},
-                      LeftCase{"StickyCurrentDirectory", 01777, 0777, "DELETED.XXX", ".", true}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Cases, NameLeftBehind,
+                         ::testing::Values(LeftCase{.Name = "DirectoryNotWritable",
+                                                    .CurrentDirectoryMode = 0755,
+                                                    .FileDirectoryMode = 0555,
+                                                    .LeftName = "a",
+                                                    .LeftIn = "files",
+                                                    .FileOfAnotherUser = false},
+                                           LeftCase{.Name = "StickyCurrentDirectory",
+                                                    .CurrentDirectoryMode = 01777,
+                                                    .FileDirectoryMode = 0777,
+                                                    .LeftName = "DELETED.XXX",
+                                                    .LeftIn = ".",
+                                                    .FileOfAnotherUser = true}),
+                         RowName());
 
 }  // namespace
 }  // namespace blanqor::test

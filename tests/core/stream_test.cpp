@@ -79,31 +79,58 @@ TEST_P(StreamOpen, FailureShowsOneBoxAfterTheStopBeep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StreamOpen,
-    ::testing::Values(
-        OpenCase{"Missing", [](const TempDir& d) { return d / "missing"; }, 4096, stInitError,
-                 "Cannot initialize stream\rDos error n.2", "missing", ENOENT},
-        OpenCase{"NameWithALineBreak", [](const TempDir& d) { return d / "two\nlines"; }, 4096,
-                 stInitError, "Cannot initialize stream\rDos error n.2", "two\\nlines", ENOENT},
-        OpenCase{"Directory",
-                 [](const TempDir& d) {
-                     ::mkdir((d / "sub").c_str(), 0700);
-                     return d / "sub";
-                 },
-                 4096, stInitError, "Cannot initialize stream\rDos error n.5", "sub", EISDIR},
-        OpenCase{"ZeroBuffer",
-                 [](const TempDir& d) {
-                     WriteFile(d / "f", "x");
-                     return d / "f";
-                 },
-                 0, stInitError, "Cannot initialize stream\rDos error n.0", "f", 0},
-        OpenCase{"MissingBeatsZeroBuffer", [](const TempDir& d) { return d / "missing"; }, 0,
-                 stInitError, "Cannot initialize stream\rDos error n.2", "missing", ENOENT},
-        OpenCase{"Regular",
-                 [](const TempDir& d) {
-                     WriteFile(d / "f", "x");
-                     return d / "f";
-                 },
-                 4096, stOk, nullptr}),
+    ::testing::Values(OpenCase{.Name = "Missing",
+                               .Prepare = [](const TempDir& d) { return d / "missing"; },
+                               .Size = 4096,
+                               .Status = stInitError,
+                               .Box = "Cannot initialize stream\rDos error n.2",
+                               .Shown = "missing",
+                               .Err = ENOENT},
+                      OpenCase{.Name = "NameWithALineBreak",
+                               .Prepare = [](const TempDir& d) { return d / "two\nlines"; },
+                               .Size = 4096,
+                               .Status = stInitError,
+                               .Box = "Cannot initialize stream\rDos error n.2",
+                               .Shown = "two\\nlines",
+                               .Err = ENOENT},
+                      OpenCase{.Name = "Directory",
+                               .Prepare =
+                                   [](const TempDir& d) {
+                                       ::mkdir((d / "sub").c_str(), 0700);
+                                       return d / "sub";
+                                   },
+                               .Size = 4096,
+                               .Status = stInitError,
+                               .Box = "Cannot initialize stream\rDos error n.5",
+                               .Shown = "sub",
+                               .Err = EISDIR},
+                      OpenCase{.Name = "ZeroBuffer",
+                               .Prepare =
+                                   [](const TempDir& d) {
+                                       WriteFile(d / "f", "x");
+                                       return d / "f";
+                                   },
+                               .Size = 0,
+                               .Status = stInitError,
+                               .Box = "Cannot initialize stream\rDos error n.0",
+                               .Shown = "f",
+                               .Err = 0},
+                      OpenCase{.Name = "MissingBeatsZeroBuffer",
+                               .Prepare = [](const TempDir& d) { return d / "missing"; },
+                               .Size = 0,
+                               .Status = stInitError,
+                               .Box = "Cannot initialize stream\rDos error n.2",
+                               .Shown = "missing",
+                               .Err = ENOENT},
+                      OpenCase{.Name = "Regular",
+                               .Prepare =
+                                   [](const TempDir& d) {
+                                       WriteFile(d / "f", "x");
+                                       return d / "f";
+                                   },
+                               .Size = 4096,
+                               .Status = stOk,
+                               .Box = nullptr}),
     RowName());
 
 // What an abandoned stream still held is never written, not even by its

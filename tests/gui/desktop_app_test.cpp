@@ -161,12 +161,16 @@ TEST_P(Confirmation, AsksForEachFileAndDoesWhatTheAnswerSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktop, Confirmation,
-    ::testing::Values(DropCase{"YesWipes", 1, {Answer::Yes}, {}},
-                      DropCase{"NoKeeps", 1, {Answer::No}, {"file 0.doc"}},
-                      DropCase{"EscapeKeeps", 1, {Answer::Escape}, {"file 0.doc"}},
-                      DropCase{"AllFilesAsksOnce", 3, {Answer::AllFiles}, {}},
-                      DropCase{
-                          "NoGoesOnWithTheNext", 2, {Answer::No, Answer::Yes}, {"file 0.doc"}}),
+    ::testing::Values(
+        DropCase{.Name = "YesWipes", .Files = 1, .Answers = {Answer::Yes}, .Kept = {}},
+        DropCase{.Name = "NoKeeps", .Files = 1, .Answers = {Answer::No}, .Kept = {"file 0.doc"}},
+        DropCase{
+            .Name = "EscapeKeeps", .Files = 1, .Answers = {Answer::Escape}, .Kept = {"file 0.doc"}},
+        DropCase{.Name = "AllFilesAsksOnce", .Files = 3, .Answers = {Answer::AllFiles}, .Kept = {}},
+        DropCase{.Name = "NoGoesOnWithTheNext",
+                 .Files = 2,
+                 .Answers = {Answer::No, Answer::Yes},
+                 .Kept = {"file 0.doc"}}),
     RowName());
 
 TEST_F(Desktop, TakesOnlyLocalFiles) {

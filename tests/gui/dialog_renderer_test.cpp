@@ -123,14 +123,16 @@ TEST_P(DialogUnitsTest, ConvertWithRounding) {
     EXPECT_EQ((DialogUnits{0, c.Base * 2}.ToPixelsY(c.Units)), c.Pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderer, DialogUnitsTest,
-                         ::testing::Values(UnitCase{"DialogWidthRoundsDown", 7, 171, 299},
-                                           UnitCase{"HalfRoundsUp", 7, 10, 18},
-                                           UnitCase{"SmallHalfRoundsUp", 7, 2, 4},
-                                           UnitCase{"HalfOnAnEvenBaseRoundsUp", 6, 3, 5},
-                                           UnitCase{"Exact", 8, 95, 190},
-                                           UnitCase{"Zero", 7, 0, 0}),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Renderer, DialogUnitsTest,
+    ::testing::Values(
+        UnitCase{.Name = "DialogWidthRoundsDown", .Base = 7, .Units = 171, .Pixels = 299},
+        UnitCase{.Name = "HalfRoundsUp", .Base = 7, .Units = 10, .Pixels = 18},
+        UnitCase{.Name = "SmallHalfRoundsUp", .Base = 7, .Units = 2, .Pixels = 4},
+        UnitCase{.Name = "HalfOnAnEvenBaseRoundsUp", .Base = 6, .Units = 3, .Pixels = 5},
+        UnitCase{.Name = "Exact", .Base = 8, .Units = 95, .Pixels = 190},
+        UnitCase{.Name = "Zero", .Base = 7, .Units = 0, .Pixels = 0}),
+    RowName());
 
 // In the desktop's font, whatever the template names; a control keeps the
 // centre of its place when it grows to show its text.

@@ -81,10 +81,14 @@ TEST_P(ChangedDuringWipe, FileKeepsItsNameTheUserIsToldAndTheImageStillHoldsTheC
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChangedDuringWipe,
-                         ::testing::Values(ChangeCase{"TruncatedAtAThirdOfTheFirstPass", 1, 1,
-                                                      TruncateToZero},
-                                           ChangeCase{"AppendedToDuringTheLastPass", 3,
-                                                      2 * kWritesPerPass + 1, AppendMarked}),
+                         ::testing::Values(ChangeCase{.Name = "TruncatedAtAThirdOfTheFirstPass",
+                                                      .Passes = 1,
+                                                      .AtWrite = 1,
+                                                      .Change = TruncateToZero},
+                                           ChangeCase{.Name = "AppendedToDuringTheLastPass",
+                                                      .Passes = 3,
+                                                      .AtWrite = 2 * kWritesPerPass + 1,
+                                                      .Change = AppendMarked}),
                          RowName());
 
 }  // namespace

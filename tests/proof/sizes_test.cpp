@@ -76,12 +76,16 @@ TEST_P(SizesAndPasses, EachPassLeavesExactlyItsPatternOverTheRuleLength) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SizesAndPasses,
-    ::testing::Values(SizeCase{"Empty", 0, 0}, SizeCase{"OneByte", 1, 0},
-                      SizeCase{"JustUnderABlock", 1023, 0}, SizeCase{"OneBlock", 1024, 0},
-                      SizeCase{"JustOverABlock", 1025, 0}, SizeCase{"JustOverAPage", 4097, 0},
-                      SizeCase{"OneMebibytePlusOne", (1 << 20) + 1, 0},
-                      SizeCase{"SparseWithDataAtTheEnd", (1 << 20) + 100, 1 << 20},
-                      SizeCase{"SparseAllHole", 64 * 1024UL, 64 * 1024UL}),
+    ::testing::Values(
+        SizeCase{.Name = "Empty", .Size = 0, .Hole = 0},
+        SizeCase{.Name = "OneByte", .Size = 1, .Hole = 0},
+        SizeCase{.Name = "JustUnderABlock", .Size = 1023, .Hole = 0},
+        SizeCase{.Name = "OneBlock", .Size = 1024, .Hole = 0},
+        SizeCase{.Name = "JustOverABlock", .Size = 1025, .Hole = 0},
+        SizeCase{.Name = "JustOverAPage", .Size = 4097, .Hole = 0},
+        SizeCase{.Name = "OneMebibytePlusOne", .Size = (1 << 20) + 1, .Hole = 0},
+        SizeCase{.Name = "SparseWithDataAtTheEnd", .Size = (1 << 20) + 100, .Hole = 1 << 20},
+        SizeCase{.Name = "SparseAllHole", .Size = 64 * 1024UL, .Hole = 64 * 1024UL}),
     RowName());
 
 }  // namespace
