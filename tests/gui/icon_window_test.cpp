@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "core/resources.h"
+#include "gui_test.h"
 #include "support/row_name.h"
 #include "support/scripted_shell.h"
 
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     RowName());
 
-class Tile : public ::testing::Test {
+class Tile : public GuiTest {
   protected:
     Tile() {
         tile.show();
