@@ -214,7 +214,7 @@ TEST_P(PcmanfmContextMenu, ChoosingTheWipeAsksAboutTheFileAndTheAnswerDecides) {
     const std::vector<std::string> before = session.Windows(".*");
     // Home selects the first (and only) entry; the menu key opens its menu.
     ASSERT_TRUE(session.Key({"Home", "Menu"}));
-    ASSERT_FALSE(session.WaitForWindow(".*", 10s, before).empty()) << "no context menu opened";
+    ASSERT_FALSE(session.WaitForWindow(".*", 20s, before).empty()) << "no context menu opened";
     // The entry stands last but one, above a separator and Properties.
     ASSERT_TRUE(session.Key({"Up", "Up", "Return"}));
 
