@@ -41,7 +41,9 @@ const std::string kSpread = kNumber + " \\(" + kNumber + "-" + kNumber + "\\) *"
 const std::string kRatio = kNumber + " *";
 const std::string kRss = kNumber + " MiB *";
 const std::string kWiper =
-    "(blanqor, (4|63) KiB buffer|shred[-a-z0-9 ]*|dd bs=1M \\+ rm|limit: [-a-zA-Z0-9=, ]*) *";
+    "(blanqor, (4|63) KiB buffer(, folder|, one drop)?|blanqor's window, one drop|shred[-a-z0-9 "
+    "]*|find -exec shred[-a-z0-9 "
+    "]*, rm -r|dd bs=1M \\+ rm|limit: [-a-zA-Z0-9=, +]*) *";
 const std::string kMs = "[0-9]+\\.[0-9] *";
 
 TEST(Benchmark, SmallestRunPrintsEveryTableAndCleansUp) {
@@ -64,22 +66,25 @@ TEST(Benchmark, SmallestRunPrintsEveryTableAndCleansUp) {
                                   "\\| " + kRatio + "\\| " + kRss + "\\|");
     const std::regex filesRow("\\| 20 +\\| " + kWiper + "\\| [13] +\\| " + kSpread + "\\| " +
                               kRatio + "\\| " + kRss + "\\|");
-    EXPECT_EQ(LinesMatching(text, sizeRow).size(), cold ? 18u : 9u) << text;
-    EXPECT_EQ(LinesMatching(text, coldRow).size(), cold ? 9u : 0u) << text;
+    const std::regex memoryRow("\\| 30 +\\| " + kWiper + "\\| " + kSpread + "\\| " + kRss + "\\|");
+    EXPECT_EQ(LinesMatching(text, sizeRow).size(), cold ? 26u : 13u) << text;
+    EXPECT_EQ(LinesMatching(text, coldRow).size(), cold ? 13u : 0u) << text;
     EXPECT_EQ(LinesMatching(text, blanqorAlone).size(), cold ? 8u : 4u) << text;
-    EXPECT_EQ(LinesMatching(text, filesRow).size(), 4u) << text;
+    EXPECT_EQ(LinesMatching(text, filesRow).size(), 8u) << text;
+    const bool gui = text.find("start and menu: not measured") == std::string::npos;
+    EXPECT_EQ(LinesMatching(text, memoryRow).size(), gui ? 3u : 2u) << text;
     const std::regex rule(R"(\|( -+ \|)+)");
     // The start and the menu are measured where the desktop program is built.
-    if (text.find("start and menu: not measured") == std::string::npos) {
+    if (gui) {
         const std::regex startRow("\\| (blanqor|minimal Qt Widgets window) +\\| " + kSpread +
                                   "\\| " + kRatio + "\\| " + kRss + "\\|");
         const std::regex menuRow("\\| 2 x 1 MiB, 4 KiB buffer +\\| [13] +\\| [0-9]+ +\\| " + kMs +
                                  "\\| " + kMs + "\\| " + kMs + "\\| " + kMs + "\\|");
         EXPECT_EQ(LinesMatching(text, startRow).size(), 2u) << text;
         EXPECT_EQ(LinesMatching(text, menuRow).size(), 2u) << text;
-        EXPECT_EQ(LinesMatching(text, rule).size(), 4u) << text;
+        EXPECT_EQ(LinesMatching(text, rule).size(), 5u) << text;
     } else {
-        EXPECT_EQ(LinesMatching(text, rule).size(), 2u) << text;
+        EXPECT_EQ(LinesMatching(text, rule).size(), 3u) << text;
     }
     EXPECT_TRUE(ListDir(dir.Path()).empty());
 }

@@ -7,12 +7,18 @@
 //       wipes the files as one drop, answering All Files, and meanwhile opens
 //       the system menu with a right-click every few milliseconds; writes the
 //       time from each click to the menu's first paint, in milliseconds, one a
-//       line, to "menu-latency" in the current directory.
+//       line, to "menu-latency" in the current directory;
+//   blanqor_gui_probe --drop LIST
+//       drops the files named in LIST (one a line) on the window at once, as a
+//       file manager does, answers All Files and ends when the wipe is done.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -181,6 +187,55 @@ int MenuProbe(int argc, char** argv) {
     return result;
 }
 
+// What a window receives from another program's drag: the bytes of the list
+// as they came, which a plain QMimeData would parse into URLs of its own
+// (that is the dragging program's cost, not the receiver's).
+class ReceivedUriList : public QMimeData {
+  public:
+    explicit ReceivedUriList(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    QStringList formats() const override { return {kFormat}; }
+    bool hasFormat(const QString& format) const override { return format == kFormat; }
+
+  protected:
+    QVariant retrieveData(const QString& format, QMetaType) const override {
+        return format == kFormat ? QVariant(m_bytes) : QVariant();
+    }
+
+  private:
+    static constexpr const char* kFormat = "text/uri-list";
+    QByteArray m_bytes;
+};
+
+// The drop as a file manager makes it: a text/uri-list of file URLs, entered
+// and dropped on the window. The paths are the benchmark's own, plain ASCII.
+int DropProbe(int argc, char** argv) {
+    if (argc != 3) return 2;
+    QApplication application(argc, argv);
+    PosixFileSystem files;
+    DesktopApp desktop(files);
+    desktop.MainWindow().Mute = true;
+    QTimer answerer;
+    AnswerAllFiles(answerer, [] {});
+    desktop.Start();
+    QObject::connect(&desktop, &DesktopApp::Idle, &application, [] { QCoreApplication::exit(0); });
+    {
+        QByteArray uriList;
+        std::ifstream list(argv[2]);
+        for (std::string path; std::getline(list, path);) {
+            uriList += "file://" + QByteArray::fromStdString(path) + "\r\n";
+        }
+        ReceivedUriList data(std::move(uriList));
+        QWindow* window = desktop.Window().windowHandle();
+        const QPoint at = desktop.Window().rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        if (!drop.isAccepted()) return 1;
+    }
+    return QApplication::exec();
+}
+
 }  // namespace
 }  // namespace blanqor::bench
 
@@ -188,5 +243,6 @@ int main(int argc, char* argv[]) {
     const std::string mode = argc >= 2 ? argv[1] : "";
     if (mode == "--start") return blanqor::bench::StartProbe(argc, argv);
     if (mode == "--menu") return blanqor::bench::MenuProbe(argc, argv);
+    if (mode == "--drop") return blanqor::bench::DropProbe(argc, argv);
     return 2;
 }

@@ -25,24 +25,28 @@ int Fail(const char* what, const std::string& path) {
 
 }  // namespace
 
-int WriteBufferedWithEarlyWriteback(const std::string& path, std::uint64_t size) {
+int WriteBufferedWithEarlyWriteback(const std::string& path, std::uint64_t size, int passes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return Fail("cannot open", path);
-    // The first pass's pattern: some virtual disks store zeros for nothing.
-    const std::vector<char> pattern(kPiece, '\xFF');
-    std::uint64_t started = 0;
-    for (std::uint64_t done = 0; done < size;) {
-        const auto n = static_cast<std::size_t>(std::min(kPiece, size - done));
-        const ssize_t written = ::write(fd, pattern.data(), n);
-        if (written <= 0) return Fail("cannot write", path);
-        done += static_cast<std::uint64_t>(written);
-        if (done - started >= kWritebackEvery) {
-            ::sync_file_range(fd, static_cast<off_t>(started), static_cast<off_t>(done - started),
-                              SYNC_FILE_RANGE_WRITE);
-            started = done;
+    // The program's patterns: some virtual disks store zeros for nothing.
+    static constexpr char kPatterns[] = {'\xFF', '\x00', '\xF6'};
+    for (int pass = 0; pass < passes; ++pass) {
+        const std::vector<char> pattern(kPiece, kPatterns[pass % 3]);
+        std::uint64_t started = 0;
+        if (::lseek(fd, 0, SEEK_SET) != 0) return Fail("cannot seek", path);
+        for (std::uint64_t done = 0; done < size;) {
+            const auto n = static_cast<std::size_t>(std::min(kPiece, size - done));
+            const ssize_t written = ::write(fd, pattern.data(), n);
+            if (written <= 0) return Fail("cannot write", path);
+            done += static_cast<std::uint64_t>(written);
+            if (done - started >= kWritebackEvery) {
+                ::sync_file_range(fd, static_cast<off_t>(started),
+                                  static_cast<off_t>(done - started), SYNC_FILE_RANGE_WRITE);
+                started = done;
+            }
         }
+        if (::fdatasync(fd) != 0) return Fail("cannot sync", path);
     }
-    if (::fdatasync(fd) != 0) return Fail("cannot sync", path);
     return ::close(fd) == 0 ? 0 : Fail("cannot close", path);
 }
 

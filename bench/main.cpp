@@ -4,7 +4,11 @@
 // and the answering of its window; prints the figures as Markdown tables.
 //
 //   blanqor_bench [--smallest] [--sizes 64M,1G] [--runs N] [--files 1000,10000]
-//                 [--idle SECONDS] [--probe COUNTxSIZE] DIR
+//                 [--memory-files 20000,100000] [--idle SECONDS] [--probe COUNTxSIZE]
+//                 [--candidate NAME=PROGRAM] DIR
+//
+// --candidate adds the wipe of another build of this benchmark (its path) as
+// rows of their own, so that two ways of writing are measured side by side.
 //
 // Every contender runs as a child process on freshly created files of real
 // data, in turn with the others, so that a noisy machine shows as spread.
@@ -46,9 +50,15 @@ constexpr std::uint16_t kLargeBuffer = 63 * 1024;
 // Where a wiping child leaves the time of its passes alone, in its directory.
 constexpr const char* kPassSecondsFile = "pass-seconds";
 constexpr const char* kMenuLatencyFile = "menu-latency";
+// The list of paths for a drop too long for a command line.
+constexpr const char* kPathListFile = "paths";
 constexpr const char* kAnchor = "dd bs=1M + rm";
 constexpr const char* kDirectLimit = "limit: dd oflag=direct bs=4M";
 constexpr const char* kBufferedLimit = "limit: buffered, early writeback";
+// The same limits doing what a wipe does besides: a sync per pass, then rm.
+constexpr const char* kDirectLimitRm = "limit: dd oflag=direct bs=4M + rm";
+constexpr const char* kBufferedLimitRm = "limit: buffered, early writeback + rm";
+constexpr const char* kFolder = "folder";
 
 volatile std::sig_atomic_t g_interrupted = 0;
 // The running contender's process group, which a stop of the bench stops
@@ -67,10 +77,13 @@ struct Options {
     std::vector<std::uint64_t> Sizes = {64 * kMiB, 1024 * kMiB};
     int Runs = 5;
     std::vector<int> FileCounts = {1000, 10000};
+    std::vector<int> MemoryFileCounts = {20000, 100000};
     double IdleSeconds = 4;
     int ProbeFiles = 4;
     std::uint64_t ProbeSize = 512 * kMiB;
     std::string Directory;
+    // Other builds' wipes to measure beside this one's: name and program.
+    std::vector<std::pair<std::string, std::string>> Candidates;
 };
 
 // How a contender is started on a list of files of one size.
@@ -131,6 +144,7 @@ Options Parse(int argc, char** argv) {
             options.Sizes = {kMiB};
             options.Runs = 1;
             options.FileCounts = {20};
+            options.MemoryFileCounts = {30};
             options.IdleSeconds = 0;
             options.ProbeFiles = 2;
             options.ProbeSize = kMiB;
@@ -147,6 +161,19 @@ Options Parse(int argc, char** argv) {
                 if (std::atoi(item.c_str()) > 0)
                     options.FileCounts.push_back(std::atoi(item.c_str()));
             }
+        } else if (arg == "--memory-files" && hasValue) {
+            options.MemoryFileCounts.clear();
+            for (const std::string& item : SplitList(argv[++i])) {
+                if (std::atoi(item.c_str()) > 0)
+                    options.MemoryFileCounts.push_back(std::atoi(item.c_str()));
+            }
+        } else if (arg == "--candidate" && hasValue) {
+            const std::string candidate = argv[++i];
+            const std::size_t equals = candidate.find('=');
+            if (equals == std::string::npos || equals == 0)
+                throw std::invalid_argument("--candidate wants NAME=PROGRAM");
+            options.Candidates.emplace_back(candidate.substr(0, equals),
+                                            candidate.substr(equals + 1));
         } else if (arg == "--idle" && hasValue) {
             options.IdleSeconds = std::max(0.0, std::atof(argv[++i]));
         } else if (arg == "--probe" && hasValue) {
@@ -160,19 +187,67 @@ Options Parse(int argc, char** argv) {
         } else {
             throw std::invalid_argument(
                 "usage: blanqor_bench [--smallest] [--sizes 64M,1G] [--runs N] [--files 1000,10000]"
-                " [--idle SECONDS] [--probe COUNTxSIZE] DIR");
+                " [--memory-files 20000,100000] [--idle SECONDS] [--probe COUNTxSIZE]"
+                " [--candidate NAME=PROGRAM] DIR");
         }
     }
     if (options.Directory.empty()) throw std::invalid_argument("no directory given");
     return options;
 }
 
-CommandFor BlanqorWipe(std::uint16_t buffer, int passes) {
-    return [buffer, passes](const std::vector<std::string>& files, std::uint64_t) {
-        std::vector<std::string> argv = {SelfPath(), "--wipe", std::to_string(buffer),
+CommandFor BlanqorWipe(std::uint16_t buffer, int passes, const std::string& program = SelfPath()) {
+    return [buffer, passes, program](const std::vector<std::string>& files, std::uint64_t) {
+        std::vector<std::string> argv = {program, "--wipe", std::to_string(buffer),
                                          std::to_string(passes)};
         argv.insert(argv.end(), files.begin(), files.end());
         return argv;
+    };
+}
+
+// A drop of more paths than a command line holds: they go to the child in a
+// file beside their folder, one a line. Result: its path.
+std::string WritePathList(const std::vector<std::string>& files) {
+    const std::string list =
+        std::filesystem::path(files.at(0)).parent_path().parent_path() / kPathListFile;
+    std::ofstream out(list);
+    for (const std::string& file : files) out << file << "\n";
+    if (!out.flush()) throw std::runtime_error("cannot write " + list);
+    return list;
+}
+
+CommandFor BlanqorListWipe(std::uint16_t buffer) {
+    return [buffer](const std::vector<std::string>& files, std::uint64_t) {
+        return std::vector<std::string>{SelfPath(), "--wipe", std::to_string(buffer),
+                                        "1",        "--list", WritePathList(files)};
+    };
+}
+
+// The whole program, its window and Qt, with the files dropped on it.
+CommandFor WindowDrop() {
+    return [](const std::vector<std::string>& files, std::uint64_t) {
+        return std::vector<std::string>{Beside("blanqor_gui_probe"), "--drop",
+                                        WritePathList(files)};
+    };
+}
+
+// The folder holding the files, dropped as one: where they all are.
+std::string FolderOf(const std::vector<std::string>& files) {
+    return std::filesystem::path(files.at(0)).parent_path().string();
+}
+
+CommandFor BlanqorFolderWipe(std::uint16_t buffer, int passes) {
+    return [buffer, passes](const std::vector<std::string>& files, std::uint64_t size) {
+        return BlanqorWipe(buffer, passes)({FolderOf(files)}, size);
+    };
+}
+
+// shred takes no folder: each file of it, then the emptied folder.
+CommandFor ShredFolder(const std::string& flags) {
+    return [flags](const std::vector<std::string>& files, std::uint64_t) {
+        const std::string folder = FolderOf(files);
+        return std::vector<std::string>{
+            "sh", "-c",
+            "find " + folder + " -type f -exec shred " + flags + " {} + && rm -r " + folder};
     };
 }
 
@@ -205,37 +280,95 @@ CommandFor DdDirect() {
     };
 }
 
+std::string BufferedCommand(const std::string& file, std::uint64_t size, int passes) {
+    return SelfPath() + " --write-buffered " + std::to_string(size) + " " + file + " " +
+           std::to_string(passes);
+}
+
 CommandFor BufferedLimit() {
     return [](const std::vector<std::string>& files, std::uint64_t size) {
-        return std::vector<std::string>{SelfPath(), "--write-buffered", std::to_string(size),
-                                        files.at(0)};
+        return std::vector<std::string>{"sh", "-c", BufferedCommand(files.at(0), size, 1)};
     };
 }
 
-std::vector<Contender> SizeContenders() {
-    return {{"blanqor, 4 KiB buffer", 1, BlanqorWipe(kSmallBuffer, 1)},
-            {"blanqor, 63 KiB buffer", 1, BlanqorWipe(kLargeBuffer, 1)},
-            {"blanqor, 4 KiB buffer", 3, BlanqorWipe(kSmallBuffer, 3)},
-            {"blanqor, 63 KiB buffer", 3, BlanqorWipe(kLargeBuffer, 3)},
-            {"shred -n 0 -z -u", 1, Shred({"-n", "0", "-z", "-u"})},
-            {"shred -u", 3, Shred({"-u"})},
-            {kAnchor, 1, DdThenRm()},
-            {kDirectLimit, 1, DdDirect()},
-            {kBufferedLimit, 1, BufferedLimit()}};
+// A limit that does all a wipe of `passes` does to the data and the name:
+// every pass synced before the next, then the file removed.
+CommandFor DdDirectThenRm(int passes) {
+    return [passes](const std::vector<std::string>& files, std::uint64_t size) {
+        std::string script;
+        for (int k = 0; k < passes; ++k) {
+            script += DdCommand(files.at(0), size, "bs=4M oflag=direct") + " && ";
+        }
+        return std::vector<std::string>{"sh", "-c", script + "rm " + files.at(0)};
+    };
+}
+
+CommandFor BufferedThenRm(int passes) {
+    return [passes](const std::vector<std::string>& files, std::uint64_t size) {
+        return std::vector<std::string>{
+            "sh", "-c", BufferedCommand(files.at(0), size, passes) + " && rm " + files.at(0)};
+    };
+}
+
+// The program's wipe rows: this build's as "blanqor", each candidate's under
+// its own name.
+std::vector<Contender> WipeContenders(const Options& options) {
+    std::vector<std::pair<std::string, std::string>> programs = {{"blanqor", SelfPath()}};
+    programs.insert(programs.end(), options.Candidates.begin(), options.Candidates.end());
+    std::vector<Contender> contenders;
+    for (const auto& [name, program] : programs) {
+        for (int passes : {1, 3}) {
+            for (std::uint16_t buffer : {kSmallBuffer, kLargeBuffer}) {
+                contenders.push_back({name + ", " + std::to_string(buffer / 1024) + " KiB buffer",
+                                      passes, BlanqorWipe(buffer, passes, program)});
+            }
+        }
+    }
+    return contenders;
+}
+
+std::vector<Contender> SizeContenders(const Options& options) {
+    std::vector<Contender> contenders = WipeContenders(options);
+    const std::vector<Contender> others = {{"shred -n 0 -z -u", 1, Shred({"-n", "0", "-z", "-u"})},
+                                           {"shred -u", 3, Shred({"-u"})},
+                                           {kAnchor, 1, DdThenRm()},
+                                           {kDirectLimit, 1, DdDirect()},
+                                           {kBufferedLimit, 1, BufferedLimit()},
+                                           {kDirectLimitRm, 1, DdDirectThenRm(1)},
+                                           {kDirectLimitRm, 3, DdDirectThenRm(3)},
+                                           {kBufferedLimitRm, 1, BufferedThenRm(1)},
+                                           {kBufferedLimitRm, 3, BufferedThenRm(3)}};
+    contenders.insert(contenders.end(), others.begin(), others.end());
+    return contenders;
 }
 
 std::vector<Contender> ManyFilesContenders() {
     return {{"blanqor, 4 KiB buffer", 1, BlanqorWipe(kSmallBuffer, 1)},
             {"blanqor, 4 KiB buffer", 3, BlanqorWipe(kSmallBuffer, 3)},
             {"shred -n 0 -z -u", 1, Shred({"-n", "0", "-z", "-u"})},
-            {"shred -u", 3, Shred({"-u"})}};
+            {"shred -u", 3, Shred({"-u"})},
+            {"blanqor, 4 KiB buffer, folder", 1, BlanqorFolderWipe(kSmallBuffer, 1)},
+            {"blanqor, 4 KiB buffer, folder", 3, BlanqorFolderWipe(kSmallBuffer, 3)},
+            {"find -exec shred -n 0 -z -u, rm -r", 1, ShredFolder("-n 0 -z -u")},
+            {"find -exec shred -u, rm -r", 3, ShredFolder("-u")}};
 }
 
-const Contender* Find(const std::vector<Contender>& contenders, const std::string& name) {
+const Contender* Find(const std::vector<Contender>& contenders, const std::string& name,
+                      int passes = 1) {
     for (const Contender& c : contenders) {
-        if (c.Name == name) return &c;
+        if (c.Name == name && c.Passes == passes) return &c;
     }
     return nullptr;
+}
+
+// The shred that does what `c` does: at equal passes, on files or a folder.
+const Contender* ShredFor(const std::vector<Contender>& contenders, const Contender& c) {
+    const bool folder = c.Name.find(kFolder) != std::string::npos;
+    if (folder) {
+        return c.Passes == 1 ? Find(contenders, "find -exec shred -n 0 -z -u, rm -r")
+                             : Find(contenders, "find -exec shred -u, rm -r", 3);
+    }
+    return c.Passes == 1 ? Find(contenders, "shred -n 0 -z -u") : Find(contenders, "shred -u", 3);
 }
 
 // Runs `argv` in `dir` and waits for it, however long it takes. A child that
@@ -275,6 +408,7 @@ struct Timing {
 Timing RunOnce(Contender& contender, const std::vector<DataFile>& files, const std::string& dir,
                std::uint64_t variant, State state, double idleSeconds) {
     std::filesystem::create_directory(dir);
+    std::filesystem::create_directories(std::filesystem::path(files.at(0).Path).parent_path());
     CreateDataFiles(files, variant);
     if (state == kCold) {
         const std::string why = DropCachesAndIdle(idleSeconds);
@@ -311,21 +445,30 @@ double MedianOr0(const Spread& spread) {
     return spread.Empty() ? 0 : spread.Median();
 }
 
+// The faster of the two limits named, at `passes`, in `state`.
+double BestOf(const std::vector<Contender>& contenders, const char* direct, const char* buffered,
+              int passes, State state) {
+    return std::max(MedianOr0(Find(contenders, direct, passes)->Rates[state]),
+                    MedianOr0(Find(contenders, buffered, passes)->Rates[state]));
+}
+
 std::vector<std::vector<std::string>> SizeRows(const std::vector<Contender>& contenders,
                                                std::uint64_t size, State state) {
     const double anchor = MedianOr0(Find(contenders, kAnchor)->Rates[state]);
-    const double limit = std::max(MedianOr0(Find(contenders, kDirectLimit)->Rates[state]),
-                                  MedianOr0(Find(contenders, kBufferedLimit)->Rates[state]));
+    // The passes alone write and sync, as the bare limits do; a whole run
+    // erases too, as the limits + rm do, at the same number of passes.
+    const double bare = BestOf(contenders, kDirectLimit, kBufferedLimit, 1, state);
     std::vector<std::vector<std::string>> rows;
     for (const Contender& c : contenders) {
-        const Contender* shred = Find(contenders, c.Passes == 1 ? "shred -n 0 -z -u" : "shred -u");
+        const Contender* shred = ShredFor(contenders, c);
         const Spread& alone = c.PassRates[state];
         const double rate = c.Rates[state].Median();
+        const double limit = BestOf(contenders, kDirectLimitRm, kBufferedLimitRm, c.Passes, state);
         rows.push_back({SizeText(size), kStateNames[state], c.Name, std::to_string(c.Passes),
                         SpreadText(c.Rates[state]), RatioText(rate, anchor), RatioText(rate, limit),
                         RatioText(rate, MedianOr0(shred->Rates[state])),
                         alone.Empty() ? "-" : SpreadText(alone),
-                        alone.Empty() ? "-" : RatioText(alone.Median(), limit),
+                        alone.Empty() ? "-" : RatioText(alone.Median(), bare),
                         KibibytesText(c.PeakResidentKiB)});
     }
     return rows;
@@ -334,7 +477,7 @@ std::vector<std::vector<std::string>> SizeRows(const std::vector<Contender>& con
 std::string SizesTable(const Options& options, const ScratchDir& scratch) {
     std::vector<std::vector<std::string>> rows;
     for (std::uint64_t size : options.Sizes) {
-        std::vector<Contender> contenders = SizeContenders();
+        std::vector<Contender> contenders = SizeContenders(options);
         const std::string dir = scratch / "run";
         const std::vector<DataFile> files = {{dir + "/target.bin", size}};
         Measure(contenders, options.Runs, States(), SizeText(size),
@@ -352,21 +495,23 @@ std::string SizesTable(const Options& options, const ScratchDir& scratch) {
             rows.insert(rows.end(), stateRows.begin(), stateRows.end());
         }
     }
-    return FormatTable(
-        {"size", "cache", "wiper", "passes", "MiB/s per pass, median (min-max)", "vs dd+rm",
-         "vs best limit", "vs shred", "passes alone, MiB/s", "alone vs best limit", "peak RSS"},
-        rows);
+    return FormatTable({"size", "cache", "wiper", "passes", "MiB/s per pass, median (min-max)",
+                        "vs dd+rm", "vs same-work limit", "vs shred", "passes alone, MiB/s",
+                        "alone vs bare limit", "peak RSS"},
+                       rows);
 }
 
-// Sizes from 1 KiB to 64 KiB, the same for every contender.
-std::vector<DataFile> ManyFiles(const std::string& dir, int count) {
+// Sizes from 1 KiB to 64 KiB (or all of `size` where given), the same for
+// every contender, all in one folder, to be dropped as files or as it.
+std::vector<DataFile> ManyFiles(const std::string& folder, int count, std::uint64_t size = 0) {
     std::vector<DataFile> files;
     std::uint64_t state = 88172645463325252ULL;
     for (int i = 0; i < count; ++i) {
         state ^= state << 13;
         state ^= state >> 7;
         state ^= state << 17;
-        files.push_back({dir + "/file" + std::to_string(i), 1024 + state % (63 * 1024 + 1)});
+        files.push_back({folder + "/file" + std::to_string(i),
+                         size != 0 ? size : 1024 + state % (63 * 1024 + 1)});
     }
     return files;
 }
@@ -376,7 +521,7 @@ std::string ManyFilesTable(const Options& options, const ScratchDir& scratch) {
     for (int count : options.FileCounts) {
         std::vector<Contender> contenders = ManyFilesContenders();
         const std::string dir = scratch / "many";
-        const std::vector<DataFile> files = ManyFiles(dir, count);
+        const std::vector<DataFile> files = ManyFiles(dir + "/" + kFolder, count);
         Measure(contenders, options.Runs, {kWarm}, std::to_string(count) + " small files",
                 [&](Contender& c, int round, State state) {
                     return count / RunOnce(c, files, dir, static_cast<std::uint64_t>(round), state,
@@ -384,8 +529,7 @@ std::string ManyFilesTable(const Options& options, const ScratchDir& scratch) {
                                        .Seconds;
                 });
         for (const Contender& c : contenders) {
-            const Contender* shred =
-                Find(contenders, c.Passes == 1 ? "shred -n 0 -z -u" : "shred -u");
+            const Contender* shred = ShredFor(contenders, c);
             rows.push_back({std::to_string(count), c.Name, std::to_string(c.Passes),
                             SpreadText(c.Rates[kWarm]),
                             RatioText(c.Rates[kWarm].Median(), shred->Rates[kWarm].Median()),
@@ -394,6 +538,47 @@ std::string ManyFilesTable(const Options& options, const ScratchDir& scratch) {
     }
     return FormatTable(
         {"files", "wiper", "passes", "files/s, median (min-max)", "vs shred", "peak RSS"}, rows);
+}
+
+// The programs of the start and menu figures are built only with the desktop
+// program.
+bool HaveGuiProbes() {
+    return ::access(Beside("blanqor_gui_probe").c_str(), X_OK) == 0 &&
+           ::access(Beside("blanqor_minimal_qt").c_str(), X_OK) == 0;
+}
+
+// The Qt programs run without a display, each with a private runtime
+// directory of its own so that no running Blanqor takes their place.
+void PrepareGuiEnvironment(const ScratchDir& scratch) {
+    const std::string runtime = scratch / "runtime";
+    if (::mkdir(runtime.c_str(), 0700) != 0) throw std::runtime_error("cannot create " + runtime);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+// The peak memory of one drop of many tiny files, as files and as a folder:
+// what the program keeps per file, apart from its content.
+std::string MemoryTable(const Options& options, const ScratchDir& scratch) {
+    std::vector<std::vector<std::string>> rows;
+    for (int count : options.MemoryFileCounts) {
+        std::vector<Contender> contenders = {
+            {"blanqor, 4 KiB buffer, one drop", 1, BlanqorListWipe(kSmallBuffer)},
+            {"blanqor, 4 KiB buffer, folder", 1, BlanqorFolderWipe(kSmallBuffer, 1)}};
+        if (HaveGuiProbes()) {
+            contenders.push_back({"blanqor's window, one drop", 1, WindowDrop()});
+        }
+        const std::string dir = scratch / "memory";
+        const std::vector<DataFile> files = ManyFiles(dir + "/" + kFolder, count, 1024);
+        Measure(contenders, 1, {kWarm}, std::to_string(count) + " files of 1 KiB",
+                [&](Contender& c, int, State state) {
+                    return count / RunOnce(c, files, dir, 0, state, 0).Seconds;
+                });
+        for (const Contender& c : contenders) {
+            rows.push_back({std::to_string(count), c.Name, SpreadText(c.Rates[kWarm]),
+                            KibibytesText(c.PeakResidentKiB)});
+        }
+    }
+    return FormatTable({"files of 1 KiB", "wiper, 1 pass", "files/s", "peak RSS"}, rows);
 }
 
 std::string StartTable(const Options& options, const ScratchDir& scratch) {
@@ -481,6 +666,9 @@ void RefuseIfShortOfSpace(const Options& options) {
     for (int count : options.FileCounts) {
         largest = std::max(largest, static_cast<std::uint64_t>(count) * 64 * 1024);
     }
+    for (int count : options.MemoryFileCounts) {
+        largest = std::max(largest, static_cast<std::uint64_t>(count) * 4 * 1024);
+    }
     for (std::uint64_t size : options.Sizes) largest = std::max(largest, size);
     const std::uint64_t needed = 2 * largest + 1024 * kMiB;
     const std::uint64_t free = FreeBytes(options.Directory);
@@ -511,22 +699,6 @@ std::string DescribeMachine() {
            FirstLineWith("/proc/meminfo", "MemTotal") + " memory, Linux " + name.release;
 }
 
-// The programs of the start and menu figures are built only with the desktop
-// program.
-bool HaveGuiProbes() {
-    return ::access(Beside("blanqor_gui_probe").c_str(), X_OK) == 0 &&
-           ::access(Beside("blanqor_minimal_qt").c_str(), X_OK) == 0;
-}
-
-// The Qt programs run without a display, each with a private runtime
-// directory of its own so that no running Blanqor takes their place.
-void PrepareGuiEnvironment(const ScratchDir& scratch) {
-    const std::string runtime = scratch / "runtime";
-    if (::mkdir(runtime.c_str(), 0700) != 0) throw std::runtime_error("cannot create " + runtime);
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
-
 int RunBenchmark(const Options& options) {
     RefuseIfShortOfSpace(options);
     std::signal(SIGINT, Interrupt);
@@ -544,33 +716,44 @@ int RunBenchmark(const Options& options) {
         << (g_noCold.empty() ? "" : " (no cold runs here: " + g_noCold + ")")
         << "\nMiB/s per pass: file size x passes / wall time of the process (open to exit)\n"
            "vs dd+rm: against dd bs=1M conv=notrunc,fdatasync then rm, the work of one pass by"
-           " hand; vs best limit: against the faster of dd oflag=direct bs=4M and a buffered"
-           " writer that starts writeback every 8 MiB (neither erases); vs shred: against"
-           " shred -n 0 -z -u for one pass, shred -u for three\n"
+           " hand; vs same-work limit: against the faster of dd oflag=direct bs=4M and a buffered"
+           " writer that starts writeback every 8 MiB, each synced after every pass and followed"
+           " by rm, at the same passes; the bare limits write one pass and sync once, and do not"
+           " erase; vs shred: against shred -n 0 -z -u for one pass, shred -u for three (a folder:"
+           " find -exec shred on its files, then rm -r)\n"
            "passes alone: Blanqor's own time from each file's first pass to the sync that ends"
-           " its last, without opening, renaming and erasing\n"
+           " its last, without opening, renaming and erasing, against the faster bare limit\n"
            "peak RSS: ru_maxrss of the wiping process\n\n";
     if (!options.Sizes.empty()) std::cout << SizesTable(options, scratch) << "\n" << std::flush;
     if (!options.FileCounts.empty()) {
         std::cout << ManyFilesTable(options, scratch) << "\n" << std::flush;
     }
+    if (HaveGuiProbes()) PrepareGuiEnvironment(scratch);
+    if (!options.MemoryFileCounts.empty()) {
+        std::cout << MemoryTable(options, scratch) << "\n" << std::flush;
+    }
     if (!HaveGuiProbes()) {
         std::cout << "start and menu: not measured, the desktop program is not built\n";
         return 0;
     }
-    PrepareGuiEnvironment(scratch);
     std::cout << StartTable(options, scratch) << "\n" << std::flush;
     if (options.ProbeFiles > 0) std::cout << MenuTable(options, scratch) << std::flush;
     return 0;
 }
 
-// The child side: argv = blanqor_bench --wipe BUFFER PASSES FILE...
+// The child side: argv = blanqor_bench --wipe BUFFER PASSES FILE..., or
+// with --list LIST for FILE..., the paths one a line in LIST.
 int WipeMain(int argc, char** argv) {
     if (argc < 5) return 2;
     const auto buffer = static_cast<std::uint16_t>(std::atoi(argv[2]));
+    std::vector<std::string> paths(argv + 4, argv + argc);
+    if (argc == 6 && std::string(argv[4]) == "--list") {
+        paths.clear();
+        std::ifstream list(argv[5]);
+        for (std::string path; std::getline(list, path);) paths.push_back(path);
+    }
     double passSeconds = 0;
-    const int result = WipeAsDropped(buffer, std::atoi(argv[3]),
-                                     std::vector<std::string>(argv + 4, argv + argc), passSeconds);
+    const int result = WipeAsDropped(buffer, std::atoi(argv[3]), std::move(paths), passSeconds);
     std::ofstream(kPassSecondsFile) << passSeconds;
     return result;
 }
@@ -582,8 +765,8 @@ int main(int argc, char** argv) {
     using namespace blanqor::bench;
     const std::string mode = argc >= 2 ? argv[1] : "";
     if (mode == "--wipe") return WipeMain(argc, argv);
-    if (mode == "--write-buffered" && argc == 4) {
-        return WriteBufferedWithEarlyWriteback(argv[3], std::stoull(argv[2]));
+    if (mode == "--write-buffered" && argc == 5) {
+        return WriteBufferedWithEarlyWriteback(argv[3], std::stoull(argv[2]), std::atoi(argv[4]));
     }
     try {
         return RunBenchmark(Parse(argc, argv));

@@ -41,8 +41,9 @@ void FillPseudoRandom(std::vector<unsigned char>& piece, std::uint64_t& state) {
 }
 
 // The line of /proc/self/mountinfo for the device of `dir` whose mount point
-// is the longest that holds `dir`: fields 3 (major:minor) and 5 (mount
-// point), and after the " - " separator the type and the source.
+// is the longest that holds `dir`: fields 3 (major:minor), 5 (mount point)
+// and 6 (its options), and after the " - " separator the type, the source and
+// the filesystem's own options (where discard and the journal mode show).
 std::string MountOf(const std::string& dir, dev_t device) {
     const std::string real = std::filesystem::canonical(dir).string();
     const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
@@ -50,17 +51,18 @@ std::string MountOf(const std::string& dir, dev_t device) {
     std::string line, best, bestPoint;
     while (std::getline(mountinfo, line)) {
         std::istringstream fields(line);
-        std::string id, parent, numbers, root, point;
-        fields >> id >> parent >> numbers >> root >> point;
+        std::string id, parent, numbers, root, point, options;
+        fields >> id >> parent >> numbers >> root >> point >> options;
         if (numbers != wanted) continue;
         const bool holds = point == "/" || real == point || real.rfind(point + "/", 0) == 0;
         if (!holds || point.size() < bestPoint.size()) continue;
         const auto dash = line.find(" - ");
         if (dash == std::string::npos) continue;
         std::istringstream tail(line.substr(dash + 3));
-        std::string type, source;
-        tail >> type >> source;
-        best = type + " on " + source + " mounted at " + point;
+        std::string type, source, superOptions;
+        tail >> type >> source >> superOptions;
+        best = type + " on " + source + " mounted at " + point + " (" + options + "; " +
+               superOptions + ")";
         bestPoint = point;
     }
     return best.empty() ? "mount not found in /proc/self/mountinfo" : best;

@@ -38,7 +38,8 @@ std::uint64_t FreeBytes(const std::string& dir);
 
 // The filesystem of `dir`: its type (by name where known, and its statfs
 // magic), the mount source and the mount point, e.g.
-// "ext2/3/4 (statfs 0xef53), ext4 on /dev/vda mounted at /".
+// "ext2/3/4 (statfs 0xef53), ext4 on /dev/vda mounted at / (rw,relatime;
+// rw,discard)": the mount's options, then the filesystem's.
 std::string DescribeFilesystem(const std::string& dir);
 
 }  // namespace blanqor::bench

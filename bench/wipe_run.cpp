@@ -16,7 +16,7 @@
 
 namespace blanqor::bench {
 
-int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::string>& paths,
+int WipeAsDropped(std::uint16_t cacheSize, int passes, std::vector<std::string> paths,
                   double& passSeconds) {
     // A desktop without a user: the first question is answered All Files, as
     // a user wiping many files would, and every box is kept, since on this
@@ -45,7 +45,9 @@ int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::st
         }
     };
 
+    // The desktop lets its own list go once the drop is taken.
     TDropFiles drop = TakeDrop(files, paths);
+    std::vector<std::string>().swap(paths);
     window.WipeDrop(&drop);
     inPasses += end - start;
     passSeconds = inPasses.count();
@@ -57,7 +59,8 @@ int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::st
         std::fprintf(stderr, "blanqor_bench: the wipe showed a box: %s\n", box.c_str());
         ++failures;
     }
-    for (const std::string& path : paths) {
+    for (unsigned k = 0; k < DragQueryFileCount(&drop); ++k) {
+        const std::string path = DragQueryFile(&drop, k).Path;
         if (::access(path.c_str(), F_OK) == 0) {
             std::fprintf(stderr, "blanqor_bench: %s is still there after the wipe\n", path.c_str());
             ++failures;

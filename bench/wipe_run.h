@@ -14,7 +14,7 @@ namespace blanqor::bench {
 // `passSeconds` is the time spent in the passes alone, from the start of each
 // file's first pass to the sync that ends its last: what is left of the run is
 // opening, closing, renaming and erasing.
-int WipeAsDropped(std::uint16_t cacheSize, int passes, const std::vector<std::string>& paths,
+int WipeAsDropped(std::uint16_t cacheSize, int passes, std::vector<std::string> paths,
                   double& passSeconds);
 
 }  // namespace blanqor::bench

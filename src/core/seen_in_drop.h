@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "desktop_api/drop.h"
 #include "os/file_system.h"
 
 namespace blanqor {
@@ -18,15 +21,29 @@ namespace blanqor {
 // - a file kept (answered No, or not wiped) stays kept for the rest of the
 //   drop, whatever name or folder brings it up again: a later All Files
 //   does not reach it.
+// What a walk met is remembered only where the drop names it, so that the
+// walk of a folder of any size adds nothing here for the files in it.
 class SeenInDrop {
   public:
+    explicit SeenInDrop(HDrop drop) {
+        for (unsigned k = 0; k < DragQueryFileCount(drop); ++k) {
+            const DroppedFile& file = DragQueryFile(drop, k);
+            if (file.Error == 0) m_dropped.push_back(Key(file.File));
+        }
+        std::sort(m_dropped.begin(), m_dropped.end());
+    }
+
     // Whether `file` comes up for the first time; remembers it.
     bool First(const DroppedFile& file) {
         if (file.Error != 0) return m_paths.insert(file.Path).second;
         return m_files.insert(Key(file.File)).second;
     }
     // Remembers a file or folder that a dropped folder's walk handed over.
-    void Met(const FileIdentity& identity) { m_files.insert(Key(identity)); }
+    void Met(const FileIdentity& identity) {
+        if (std::binary_search(m_dropped.begin(), m_dropped.end(), Key(identity))) {
+            m_files.insert(Key(identity));
+        }
+    }
     // Remembers a file that was kept.
     void Kept(const FileIdentity& identity) { m_kept.insert(Key(identity)); }
     bool WasKept(const FileIdentity& identity) const { return m_kept.contains(Key(identity)); }
@@ -35,6 +52,7 @@ class SeenInDrop {
     using Identity = std::pair<std::uint64_t, std::uint64_t>;
     static Identity Key(const FileIdentity& identity) { return {identity.Device, identity.Inode}; }
 
+    std::vector<Identity> m_dropped;  // sorted: every file the drop names
     std::set<Identity> m_files;
     std::set<Identity> m_kept;
     std::set<std::string> m_paths;

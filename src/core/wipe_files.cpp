@@ -51,7 +51,7 @@ int AddBelow(TDialog& dialog, int id, const std::vector<std::string>& lines, int
 void TWipeWnd::WipeDrop(HDrop drop) {
     Confirmation = true;
     const unsigned count = DragQueryFileCount(drop);
-    SeenInDrop seen;
+    SeenInDrop seen(drop);
     {
         FilesAhead ahead(FilesInFlight,
                          [this](const DroppedFile& file) { return WipeAheadOfTurn(file); });
