@@ -207,7 +207,7 @@ CommandFor BlanqorWipe(std::uint16_t buffer, int passes, const std::string& prog
 // A drop of more paths than a command line holds: they go to the child in a
 // file beside their folder, one a line. Result: its path.
 std::string WritePathList(const std::vector<std::string>& files) {
-    const std::string list =
+    std::string list =
         std::filesystem::path(files.at(0)).parent_path().parent_path() / kPathListFile;
     std::ofstream out(list);
     for (const std::string& file : files) out << file << "\n";
