@@ -82,12 +82,14 @@ bool TWipeWnd::QuietPass(TBufStream& stream, unsigned char pattern, std::int64_t
 }
 
 // At the turn of a file wiped ahead: what is left of it. Result: false where
-// it is to be wiped now as if for the first time.
-bool TWipeWnd::FinishAhead(const DroppedFile& file, AheadOutcome outcome) {
+// it is to be wiped now as if for the first time. A file changed meanwhile
+// is kept, as at its turn.
+bool TWipeWnd::FinishAhead(const DroppedFile& file, AheadOutcome outcome, SeenInDrop& seen) {
     if (!Proceed()) return true;
     if (outcome.Result == AheadOutcome::End::Redo) return false;
     const std::string name = DisplayName(BaseName(file.Path));
     if (outcome.Result == AheadOutcome::End::Changed) {
+        seen.Kept(file.File);
         ChangedByAnother(name);
         return true;
     }

@@ -62,7 +62,7 @@ void TWipeWnd::WipeDrop(HDrop drop) {
             const bool started = ahead.Holds(file);
             if (!started && (index < next || !seen.First(file))) continue;
             Wiping = true;
-            const bool finished = started && FinishAhead(file, ahead.Take());
+            const bool finished = started && FinishAhead(file, ahead.Take(), seen);
             if (!finished && !WipeFolder(file, seen) && !WipeFile(file) && file.Error == 0) {
                 seen.Kept(file.File);
             }

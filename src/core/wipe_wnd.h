@@ -150,7 +150,7 @@ class TWipeWnd : public TWindow {
                     unsigned& next) const;
     AheadOutcome WipeAheadOfTurn(const DroppedFile& file);
     bool QuietPass(TBufStream& stream, unsigned char pattern, std::int64_t fileSize);
-    bool FinishAhead(const DroppedFile& file, AheadOutcome outcome);
+    bool FinishAhead(const DroppedFile& file, AheadOutcome outcome, SeenInDrop& seen);
     void RenameAndErase(const FileInDirectory& file, const FileIdentity& directory);
     void NotWiped(const std::string& name);
     void ChangedByAnother(const std::string& name);

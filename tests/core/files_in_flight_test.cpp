@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -208,6 +209,27 @@ INSTANTIATE_TEST_SUITE_P(
                                                   "Error encountered: continue?"},
                                         .Wiped = true}),
     RowName());
+
+TEST_F(FilesInFlight, FileChangedMeanwhileIsToldAtItsTurnAndKept) {
+    const std::vector<std::string> paths = Prepare(std::vector<std::size_t>(8, 3000), false);
+    // Another program makes f2 longer once the files in flight are being
+    // written, f2 among them.
+    InFlightGate gate(kInFlight,
+                      [&] { std::ofstream(dir / "f2", std::ios::app) << std::string(10000, 'B'); });
+    files.BeforeWrite = [&](std::int64_t) { gate.BeforeWrite(); };
+
+    Drop(paths);
+
+    EXPECT_TRUE(gate.Met);
+    std::vector<std::string> expected = RenamesOf(0, 2);
+    expected.push_back(
+        "box f2 was changed by another program while it was wiped; its old content "
+        "may survive.");
+    const std::vector<std::string> after = RenamesOf(3, 8);
+    expected.insert(expected.end(), after.begin(), after.end());
+    EXPECT_EQ(Starting(files.Log, {"rename ", "box "}), expected);
+    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"f2", "kept"}));
+}
 
 // The close question holds the wipe while every file in flight is mid-way;
 // No lets all of them go on, Yes aborts them all.
