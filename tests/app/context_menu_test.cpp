@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "screen_shot.h"
 #include "support/child_process.h"
 #include "support/row_name.h"
 #include "support/temp_dir.h"
@@ -211,9 +212,17 @@ TEST_P(PcmanfmContextMenu, ChoosingTheWipeAsksAboutTheFileAndTheAnswerDecides) {
     const std::string folder = session.WaitForWindow("^files$", 20s);
     ASSERT_FALSE(folder.empty()) << "pcmanfm showed no window for the folder";
     ASSERT_TRUE(session.Activate(folder));
+    // Home selects the first (and only) entry, once pcmanfm shows it: its
+    // window may stand empty for a while on a busy machine, and a Home
+    // before the entry selects nothing. The menu key then opens its menu.
+    const std::optional<ScreenArea> area = Geometry(session, folder);
+    ASSERT_TRUE(area);
+    const std::optional<ScreenShot> unselected = Settled(session, *area);
+    ASSERT_TRUE(unselected) << "pcmanfm's window did not settle";
+    ASSERT_TRUE(session.Key({"Home"}));
+    ASSERT_TRUE(Settled(session, *area, unselected)) << "Home selected nothing that shows";
     const std::vector<std::string> before = session.Windows(".*");
-    // Home selects the first (and only) entry; the menu key opens its menu.
-    ASSERT_TRUE(session.Key({"Home", "Menu"}));
+    ASSERT_TRUE(session.Key({"Menu"}));
     ASSERT_FALSE(session.WaitForWindow(".*", 20s, before).empty()) << "no context menu opened";
     // The entry stands last but one, above a separator and Properties.
     ASSERT_TRUE(session.Key({"Up", "Up", "Return"}));

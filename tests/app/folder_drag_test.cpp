@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,47 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kWindowTimeout = 20s;
+constexpr auto kWindowTimeout = 60s;
 constexpr auto kPollInterval = 50ms;
-
-// Where `window` lies on the screen, or nothing.
-std::optional<ScreenArea> Geometry(const XSession& session, const std::string& window) {
-    // WINDOW=…, X=…, Y=…, WIDTH=…, HEIGHT=…, SCREEN=…, one a line.
-    std::istringstream lines(
-        session.Xdotool({"getwindowgeometry", "--shell", window}).value_or(""));
-    ScreenArea area;
-    int found = 0;
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string name = line.substr(0, equals);
-        int* field = name == "X"        ? &area.X
-                     : name == "Y"      ? &area.Y
-                     : name == "WIDTH"  ? &area.Width
-                     : name == "HEIGHT" ? &area.Height
-                                        : nullptr;
-        if (field == nullptr) continue;
-        *field = std::stoi(line.substr(equals + 1));
-        ++found;
-    }
-    if (found != 4) return std::nullopt;
-    return area;
-}
-
-// `area` once it has stopped changing: two shots a moment apart alike, and
-// unlike `unlike` when given.
-std::optional<ScreenShot> Settled(const XSession& session, const ScreenArea& area,
-                                  const std::optional<ScreenShot>& unlike = {}) {
-    const auto until = std::chrono::steady_clock::now() + kWindowTimeout;
-    std::optional<ScreenShot> last = Shoot(session.Display(), area);
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(2 * kPollInterval);
-        std::optional<ScreenShot> shot = Shoot(session.Display(), area);
-        if (shot && shot == last && shot != unlike) return shot;
-        last = std::move(shot);
-    }
-    return std::nullopt;
-}
 
 std::string Text(int n) {
     return std::to_string(n);
@@ -195,7 +155,8 @@ TEST_P(PcmanfmDrag, AFolderDraggedOntoTheTileIsAskedAboutAndTheAnswerDecides) {
     ASSERT_FALSE(next.empty()) << "the handed-over file was not asked about";
     ASSERT_TRUE(Answered(session, next, "alt+n"));
     // Ended as the session's end ends it.
-    EXPECT_TRUE(blanqor.End(kWindowTimeout).Succeeded());
+    const ChildExit ended = blanqor.End(kWindowTimeout);
+    EXPECT_TRUE(ended.Succeeded()) << "Blanqor " << ended.Describe();
 
     if (answer.Wiped) {
         EXPECT_EQ(ListDir(files), std::vector<std::string>{});

@@ -4,11 +4,26 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
+#include <thread>
 
 namespace blanqor::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A program on a busy machine may pause between drawing its window and
+// filling it (a folder's entries come from a job of their own): only a
+// picture that stays alike this long counts as finished.
+constexpr auto kStillFor = 1s;
+constexpr auto kShotInterval = 100ms;
+constexpr auto kSettleTimeout = 30s;
+
+}  // namespace
 
 std::optional<ScreenShot> Shoot(const std::string& display, const ScreenArea& area) {
     int number = 0;
@@ -69,6 +84,48 @@ std::optional<ScreenArea> FirstChange(const ScreenShot& before, const ScreenShot
     change->X = before.Area.X + left;
     change->Width = right + 1 - left;
     return change;
+}
+
+std::optional<ScreenArea> Geometry(const XSession& session, const std::string& window) {
+    // WINDOW=…, X=…, Y=…, WIDTH=…, HEIGHT=…, SCREEN=…, one a line.
+    std::istringstream lines(
+        session.Xdotool({"getwindowgeometry", "--shell", window}).value_or(""));
+    ScreenArea area;
+    int found = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string name = line.substr(0, equals);
+        int* field = name == "X"        ? &area.X
+                     : name == "Y"      ? &area.Y
+                     : name == "WIDTH"  ? &area.Width
+                     : name == "HEIGHT" ? &area.Height
+                                        : nullptr;
+        if (field == nullptr) continue;
+        *field = std::stoi(line.substr(equals + 1));
+        ++found;
+    }
+    if (found != 4) return std::nullopt;
+    return area;
+}
+
+std::optional<ScreenShot> Settled(const XSession& session, const ScreenArea& area,
+                                  const std::optional<ScreenShot>& unlike) {
+    const auto until = std::chrono::steady_clock::now() + kSettleTimeout;
+    std::optional<ScreenShot> last = Shoot(session.Display(), area);
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(kShotInterval);
+        std::optional<ScreenShot> shot = Shoot(session.Display(), area);
+        const auto now = std::chrono::steady_clock::now();
+        if (!shot || shot != last || shot == unlike) {
+            since = now;
+        } else if (now - since >= kStillFor) {
+            return shot;
+        }
+        last = std::move(shot);
+    }
+    return std::nullopt;
 }
 
 }  // namespace blanqor::test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/x_session.h"
+
 namespace blanqor::test {
 
 // A rectangle of the screen, in the screen's pixels.
@@ -38,5 +40,13 @@ std::optional<ScreenShot> Shoot(const std::string& display, const ScreenArea& ar
 // rows: where something was drawn anew, such as a selection. Nullopt when
 // nothing changed.
 std::optional<ScreenArea> FirstChange(const ScreenShot& before, const ScreenShot& after);
+
+// Where `window` lies on the screen of `session`, or nothing.
+std::optional<ScreenArea> Geometry(const XSession& session, const std::string& window);
+
+// `area` once it has stopped changing: alike in every shot for a while, and
+// unlike `unlike` when given; nothing when it kept changing.
+std::optional<ScreenShot> Settled(const XSession& session, const ScreenArea& area,
+                                  const std::optional<ScreenShot>& unlike = {});
 
 }  // namespace blanqor::test

@@ -310,6 +310,9 @@ class HeldWipe : public Desktop {
         QTRY_VERIFY_WITH_TIMEOUT(answer.Done(), kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(app->Window().windowTitle(),
                                   "Blanqor: held.doc, pass 1 of 3, 0% of the file", kWaitMs);
+        // The title is set before the wipe's thread reaches its first write;
+        // a stop that comes earlier rightly writes nothing at all.
+        QTRY_VERIFY_WITH_TIMEOUT(files.Blocked(), kWaitMs);
     }
 
     // The file was left under its name, closed, its start overwritten and

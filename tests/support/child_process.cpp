@@ -201,10 +201,10 @@ ChildExit ChildProcess::Wait(milliseconds timeout) {
 }
 
 ChildExit ChildProcess::End(milliseconds timeout) {
-    if (!m_exit) {
-        ::kill(-m_pid, SIGTERM);
-        ::kill(m_pid, SIGTERM);
-    }
+    // One signal, to the group the child leads: a second one could arrive
+    // after the program has handled the first and put back the default
+    // action on its way out, and end it by the signal instead.
+    if (!m_exit && ::kill(-m_pid, SIGTERM) != 0) ::kill(m_pid, SIGTERM);
     return Wait(timeout);
 }
 
