@@ -120,7 +120,11 @@ TEST_P(PcmanfmDrag, AFolderDraggedOntoTheTileIsAskedAboutAndTheAnswerDecides) {
 
     ChildProcess blanqor({BLANQOR_PROGRAM}, {.Cwd = program, .Environment = environment});
     const std::string tileWindow = session.WaitForWindow("^Blanqor$", kWindowTimeout);
-    ASSERT_FALSE(tileWindow.empty()) << "Blanqor showed no tile";
+    if (tileWindow.empty()) {
+        const ChildExit exit = blanqor.End(kWindowTimeout);
+        FAIL() << "Blanqor showed no tile; it " << exit.Describe() << ", saying:\n"
+               << blanqor.Output;
+    }
     ChildProcess pcmanfm({"pcmanfm", files}, {.Environment = environment, .DiscardOutput = true});
     const std::string view = session.WaitForWindow("^files$", kWindowTimeout);
     ASSERT_FALSE(view.empty()) << "pcmanfm showed no window for the folder";
