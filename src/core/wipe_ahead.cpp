@@ -6,7 +6,6 @@
 // further than its passes: where anything would have to be told it is left,
 // and wiped again at its turn as if it were the first time (more overwriting,
 // every pass still on the disk before the next).
-#include <algorithm>
 #include <array>
 
 #include "core/display_name.h"
@@ -67,12 +66,7 @@ bool TWipeWnd::QuietPass(TBufStream& stream, unsigned char pattern, std::int64_t
     stream.Seek(0);
     for (std::int64_t Pos = 0; Pos <= fileSize && stream.Status == stOk; Pos += kBlock) {
         if (!Proceed()) return false;
-        const std::int64_t inside = std::clamp<std::int64_t>(fileSize - Pos, 0, kBlock);
-        if (inside > 0) stream.Write(Buf.data(), static_cast<std::size_t>(inside));
-        if (inside < kBlock) {
-            stream.Flush();
-            stream.Write(Buf.data(), static_cast<std::size_t>(kBlock - inside));
-        }
+        WriteBlock(stream, Buf, Pos, fileSize);
     }
     if (stream.Status != stOk || !Proceed()) return false;
     stream.Flush();

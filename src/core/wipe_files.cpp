@@ -197,11 +197,6 @@ bool TWipeWnd::Confirm(const std::string& name, const std::string& path,
 // A failed write is retried at its place for as long as the user says so; a
 // failed sync rewrites the whole pass, since the kernel may have dropped the
 // data that a second sync would then report as safe.
-//
-// The original length goes to the file in writes of its own, apart from the
-// growth past it: a full disk then refuses only the growth (the kernel
-// refuses a whole write that needs a block it cannot have), and the original
-// content is overwritten all the same.
 bool TWipeWnd::OverwritePass(unsigned char pattern, const Pass& pass) {
     TBufStr2& stream = *FileToWipe;
     std::array<unsigned char, kBlock> Buf;
@@ -213,12 +208,7 @@ bool TWipeWnd::OverwritePass(unsigned char pattern, const Pass& pass) {
     for (;;) {
         while (Pos <= pass.FileSize) {
             if (!Proceed()) return false;
-            const std::int64_t inside = std::clamp<std::int64_t>(pass.FileSize - Pos, 0, kBlock);
-            if (inside > 0) stream.Write(Buf.data(), static_cast<std::size_t>(inside));
-            if (inside < kBlock) {
-                stream.Flush();
-                stream.Write(Buf.data(), static_cast<std::size_t>(kBlock - inside));
-            }
+            WriteBlock(stream, Buf, Pos, pass.FileSize);
             if (stream.Status == stOk) {
                 Pos += kBlock;
                 if (std::chrono::steady_clock::now() - m_lastReport >= kReportInterval) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "desktop_api/buf_stream.h"
 #include "os/file_system.h"
 
 namespace blanqor {
@@ -23,6 +24,14 @@ inline constexpr std::int64_t kDirectFrom = std::int64_t{1} << 20;
 inline std::int64_t PassLength(std::int64_t fileSize) {
     return (fileSize / kBlock + 1) * kBlock;
 }
+
+// Writes the block of `pattern` at `pos` into `stream`, positioned there, for
+// a file of `fileSize` bytes. The part inside the original length goes in a
+// write of its own, apart from the growth past it: a full disk then refuses
+// only the growth (the kernel refuses a whole write that needs a block it
+// cannot have), and the original content is overwritten all the same.
+void WriteBlock(TBufStream& stream, const std::array<unsigned char, kBlock>& pattern,
+                std::int64_t pos, std::int64_t fileSize);
 
 // The layout of the file open on `handle`, of `size` bytes, before its first
 // pass; unmapped where the filesystem cannot tell.
