@@ -78,10 +78,11 @@ TEST(Benchmark, SmallestRunPrintsEveryTableAndCleansUp) {
     if (gui) {
         const std::regex startRow("\\| (blanqor|minimal Qt Widgets window) +\\| " + kSpread +
                                   "\\| " + kRatio + "\\| " + kRss + "\\|");
-        const std::regex menuRow("\\| 2 x 1 MiB, 4 KiB buffer +\\| [13] +\\| [0-9]+ +\\| " + kMs +
-                                 "\\| " + kMs + "\\| " + kMs + "\\| " + kMs + "\\|");
+        const std::regex menuRow(
+            "\\| (2 x 1 MiB|20 x 4 KiB), 4 KiB buffer +\\| [13] +\\| [0-9]+ +\\| " + kMs + "\\| " +
+            kMs + "\\| " + kMs + "\\| " + kMs + "\\|");
         EXPECT_EQ(LinesMatching(text, startRow).size(), 2u) << text;
-        EXPECT_EQ(LinesMatching(text, menuRow).size(), 2u) << text;
+        EXPECT_EQ(LinesMatching(text, menuRow).size(), 4u) << text;
         EXPECT_EQ(LinesMatching(text, rule).size(), 5u) << text;
     } else {
         EXPECT_EQ(LinesMatching(text, rule).size(), 3u) << text;

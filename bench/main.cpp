@@ -73,14 +73,20 @@ void Interrupt(int) {
 enum State { kWarm, kCold, kStates };
 constexpr std::array<const char*, kStates> kStateNames = {"warm", "cold"};
 
+struct ProbeSet {
+    int Files = 0;
+    std::uint64_t Size = 0;
+};
+
 struct Options {
     std::vector<std::uint64_t> Sizes = {64 * kMiB, 1024 * kMiB};
     int Runs = 5;
     std::vector<int> FileCounts = {1000, 10000};
     std::vector<int> MemoryFileCounts = {20000, 100000};
     double IdleSeconds = 4;
-    int ProbeFiles = 4;
-    std::uint64_t ProbeSize = 512 * kMiB;
+    // The menu is probed during a wipe of each set of files: large files
+    // one at a time, and small ones wiped several at once after All Files.
+    std::vector<ProbeSet> Probes = {{4, 512 * kMiB}, {4000, 64 * 1024}};
     std::string Directory;
     // Other builds' wipes to measure beside this one's: name and program.
     std::vector<std::pair<std::string, std::string>> Candidates;
@@ -146,8 +152,7 @@ Options Parse(int argc, char** argv) {
             options.FileCounts = {20};
             options.MemoryFileCounts = {30};
             options.IdleSeconds = 0;
-            options.ProbeFiles = 2;
-            options.ProbeSize = kMiB;
+            options.Probes = {{2, kMiB}, {20, 4 * 1024}};
         } else if (arg == "--sizes" && hasValue) {
             options.Sizes.clear();
             for (const std::string& item : SplitList(argv[++i])) {
@@ -177,17 +182,20 @@ Options Parse(int argc, char** argv) {
         } else if (arg == "--idle" && hasValue) {
             options.IdleSeconds = std::max(0.0, std::atof(argv[++i]));
         } else if (arg == "--probe" && hasValue) {
-            const std::string probe = argv[++i];
-            const std::size_t x = probe.find('x');
-            if (x == std::string::npos) throw std::invalid_argument("--probe wants COUNTxSIZE");
-            options.ProbeFiles = std::max(0, std::atoi(probe.substr(0, x).c_str()));
-            options.ProbeSize = ParseSize(probe.substr(x + 1));
+            options.Probes.clear();
+            for (const std::string& probe : SplitList(argv[++i])) {
+                const std::size_t x = probe.find('x');
+                if (x == std::string::npos)
+                    throw std::invalid_argument("--probe wants COUNTxSIZE[,COUNTxSIZE...]");
+                const int files = std::atoi(probe.substr(0, x).c_str());
+                if (files > 0) options.Probes.push_back({files, ParseSize(probe.substr(x + 1))});
+            }
         } else if (options.Directory.empty() && arg.rfind("--", 0) != 0) {
             options.Directory = arg;
         } else {
             throw std::invalid_argument(
                 "usage: blanqor_bench [--smallest] [--sizes 64M,1G] [--runs N] [--files 1000,10000]"
-                " [--memory-files 20000,100000] [--idle SECONDS] [--probe COUNTxSIZE]"
+                " [--memory-files 20000,100000] [--idle SECONDS] [--probe COUNTxSIZE,...]"
                 " [--candidate NAME=PROGRAM] DIR");
         }
     }
@@ -630,31 +638,38 @@ std::string Milliseconds(double value) {
     return text;
 }
 
+// One probe: the clicks' latencies while `count` files of `size` bytes are
+// wiped as one drop answered All Files.
+std::vector<std::string> MenuRow(const std::string& dir, int count, std::uint64_t size,
+                                 int passes) {
+    std::filesystem::create_directory(dir);
+    std::vector<DataFile> files;
+    for (int i = 0; i < count; ++i) files.push_back({dir + "/probe" + std::to_string(i), size});
+    CreateDataFiles(files, 7);
+    std::vector<std::string> argv = {Beside("blanqor_gui_probe"), "--menu",
+                                     std::to_string(kSmallBuffer), std::to_string(passes)};
+    for (const DataFile& file : files) argv.push_back(file.Path);
+    std::fprintf(stderr, "blanqor_bench: menu during a wipe of %d x %s, %d passes\n", count,
+                 SizeText(size).c_str(), passes);
+    RunContender(argv, dir);
+    std::vector<double> latencies;
+    std::ifstream in(dir + "/" + kMenuLatencyFile);
+    for (double ms; in >> ms;) latencies.push_back(ms);
+    std::filesystem::remove_all(dir);
+    return {std::to_string(count) + " x " + SizeText(size) + ", 4 KiB buffer",
+            std::to_string(passes),
+            std::to_string(latencies.size()),
+            Milliseconds(Percentile(latencies, 0.5)),
+            Milliseconds(Percentile(latencies, 0.9)),
+            Milliseconds(Percentile(latencies, 0.99)),
+            Milliseconds(Percentile(latencies, 1.0))};
+}
+
 std::string MenuTable(const Options& options, const ScratchDir& scratch) {
     std::vector<std::vector<std::string>> rows;
     const std::string dir = scratch / "menu";
-    for (int passes : {1, 3}) {
-        std::filesystem::create_directory(dir);
-        std::vector<DataFile> files;
-        for (int i = 0; i < options.ProbeFiles; ++i) {
-            files.push_back({dir + "/probe" + std::to_string(i), options.ProbeSize});
-        }
-        CreateDataFiles(files, 7);
-        std::vector<std::string> argv = {Beside("blanqor_gui_probe"), "--menu",
-                                         std::to_string(kSmallBuffer), std::to_string(passes)};
-        for (const DataFile& file : files) argv.push_back(file.Path);
-        std::fprintf(stderr, "blanqor_bench: menu during a wipe of %d passes\n", passes);
-        RunContender(argv, dir);
-        std::vector<double> latencies;
-        std::ifstream in(dir + "/" + kMenuLatencyFile);
-        for (double ms; in >> ms;) latencies.push_back(ms);
-        std::filesystem::remove_all(dir);
-        rows.push_back(
-            {std::to_string(options.ProbeFiles) + " x " + SizeText(options.ProbeSize) +
-                 ", 4 KiB buffer",
-             std::to_string(passes), std::to_string(latencies.size()),
-             Milliseconds(Percentile(latencies, 0.5)), Milliseconds(Percentile(latencies, 0.9)),
-             Milliseconds(Percentile(latencies, 0.99)), Milliseconds(Percentile(latencies, 1.0))});
+    for (const auto& [count, size] : options.Probes) {
+        for (int passes : {1, 3}) rows.push_back(MenuRow(dir, count, size, passes));
     }
     return FormatTable(
         {"menu during the wipe of", "passes", "clicks", "p50 ms", "p90 ms", "p99 ms", "max ms"},
@@ -662,7 +677,10 @@ std::string MenuTable(const Options& options, const ScratchDir& scratch) {
 }
 
 void RefuseIfShortOfSpace(const Options& options) {
-    std::uint64_t largest = options.ProbeSize * static_cast<std::uint64_t>(options.ProbeFiles);
+    std::uint64_t largest = 0;
+    for (const auto& [count, size] : options.Probes) {
+        largest = std::max(largest, size * static_cast<std::uint64_t>(count));
+    }
     for (int count : options.FileCounts) {
         largest = std::max(largest, static_cast<std::uint64_t>(count) * 64 * 1024);
     }
@@ -737,7 +755,7 @@ int RunBenchmark(const Options& options) {
         return 0;
     }
     std::cout << StartTable(options, scratch) << "\n" << std::flush;
-    if (options.ProbeFiles > 0) std::cout << MenuTable(options, scratch) << std::flush;
+    if (!options.Probes.empty()) std::cout << MenuTable(options, scratch) << std::flush;
     return 0;
 }
 
