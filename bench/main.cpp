@@ -45,6 +45,7 @@ namespace {
 using test::ChildExit;
 
 constexpr std::uint64_t kMiB = 1 << 20;
+constexpr std::uint64_t kKiB = 1 << 10;
 constexpr std::uint16_t kSmallBuffer = 4 * 1024;
 constexpr std::uint16_t kLargeBuffer = 63 * 1024;
 // Where a wiping child leaves the time of its passes alone, in its directory.
@@ -86,7 +87,7 @@ struct Options {
     double IdleSeconds = 4;
     // The menu is probed during a wipe of each set of files: large files
     // one at a time, and small ones wiped several at once after All Files.
-    std::vector<ProbeSet> Probes = {{4, 512 * kMiB}, {4000, 64 * 1024}};
+    std::vector<ProbeSet> Probes = {{4, 512 * kMiB}, {4000, 64 * kKiB}};
     std::string Directory;
     // Other builds' wipes to measure beside this one's: name and program.
     std::vector<std::pair<std::string, std::string>> Candidates;
@@ -152,7 +153,7 @@ Options Parse(int argc, char** argv) {
             options.FileCounts = {20};
             options.MemoryFileCounts = {30};
             options.IdleSeconds = 0;
-            options.Probes = {{2, kMiB}, {20, 4 * 1024}};
+            options.Probes = {{2, kMiB}, {20, 4 * kKiB}};
         } else if (arg == "--sizes" && hasValue) {
             options.Sizes.clear();
             for (const std::string& item : SplitList(argv[++i])) {
