@@ -17,9 +17,10 @@ FilesAhead::~FilesAhead() {
     for (std::thread& worker : m_workers) worker.join();
 }
 
-void FilesAhead::Start(const DroppedFile& file) {
+void FilesAhead::Start(std::uint64_t turn, AheadTarget target) {
     auto job = std::make_shared<Job>();
-    job->File = &file;
+    job->Turn = turn;
+    job->Target = std::move(target);
     {
         const std::lock_guard lock(m_mutex);
         m_started.push_back(job);
@@ -36,9 +37,9 @@ std::size_t FilesAhead::Count() const {
     return m_started.size();
 }
 
-bool FilesAhead::Holds(const DroppedFile& file) const {
+bool FilesAhead::Holds(std::uint64_t turn) const {
     const std::lock_guard lock(m_mutex);
-    return !m_started.empty() && m_started.front()->File == &file;
+    return !m_started.empty() && m_started.front()->Turn == turn;
 }
 
 AheadOutcome FilesAhead::Take() {
@@ -57,7 +58,7 @@ void FilesAhead::Run() {
         const std::shared_ptr<Job> job = m_waiting.front();
         m_waiting.pop_front();
         lock.unlock();
-        AheadOutcome outcome = m_work(*job->File);
+        AheadOutcome outcome = m_work(job->Target);
         lock.lock();
         job->Outcome.emplace(std::move(outcome));
         m_changed.notify_all();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -38,12 +39,23 @@ struct AheadOutcome {
     int Passes = 0;
 };
 
-// Files of one drop wiped ahead of their turn, several at a time on threads
-// of their own, each file in its own order, and handed back in the order
-// they were started.
+// A file to wipe ahead of its turn: `File.Name` is its path from the
+// directory `File.Directory` (the current one for a dropped file, the folder
+// a walk holds for a file inside a dropped folder), which must still lead
+// through the directory `Directory` to the file `File.Identity`. `Path` is
+// the whole path the user knows it by.
+struct AheadTarget {
+    FileInDirectory File;
+    FileIdentity Directory;
+    std::string Path;
+};
+
+// Files of one drop or one dropped folder wiped ahead of their turn, several
+// at a time on threads of their own, each file in its own order, and handed
+// back in the order they were started.
 class FilesAhead {
   public:
-    using Work = std::function<AheadOutcome(const DroppedFile&)>;
+    using Work = std::function<AheadOutcome(const AheadTarget&)>;
 
     // Up to `threads` files at a time, each through `work`; the threads
     // start with the first file.
@@ -53,18 +65,20 @@ class FilesAhead {
     // Files not yet begun are left untouched; waits for those begun.
     ~FilesAhead();
 
-    // `file` lives in its drop until the end of this object.
-    void Start(const DroppedFile& file);
+    // Starts `target`, whose turn (any number that grows from one start to
+    // the next) is `turn`.
+    void Start(std::uint64_t turn, AheadTarget target);
     // How many files were started and not yet taken.
     std::size_t Count() const;
-    // Whether `file` is the oldest started and not yet taken.
-    bool Holds(const DroppedFile& file) const;
+    // Whether the oldest file started and not yet taken is that of `turn`.
+    bool Holds(std::uint64_t turn) const;
     // Waits for the oldest file started and not yet taken; what became of it.
     AheadOutcome Take();
 
   private:
     struct Job {
-        const DroppedFile* File = nullptr;
+        std::uint64_t Turn = 0;
+        AheadTarget Target;
         std::optional<AheadOutcome> Outcome;
     };
     void Run();

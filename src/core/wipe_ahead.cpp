@@ -32,14 +32,15 @@ class QuietStream : public TBufStream {
 // The same steps as the file's turn takes after All Files, through the
 // directory held from the same identity check, on a stream that tells
 // nothing; the rename is left to the turn.
-AheadOutcome TWipeWnd::WipeAheadOfTurn(const DroppedFile& file) {
+AheadOutcome TWipeWnd::WipeAheadOfTurn(const AheadTarget& target) {
     AheadOutcome outcome(m_files);
-    if (file.Error != 0 || !Proceed()) return outcome;
-    if (m_files.OpenDirectory(kCurrentDirectory, DirectoryOf(file.Path), file.Directory,
-                              outcome.Directory.Handle) != 0) {
+    if (!Proceed()) return outcome;
+    if (m_files.OpenDirectory(target.File.Directory, DirectoryOf(target.File.Name),
+                              target.Directory, outcome.Directory.Handle) != 0) {
         return outcome;
     }
-    QuietStream stream(m_files, {outcome.Directory.Handle, BaseName(file.Path), file.File},
+    QuietStream stream(m_files,
+                       {outcome.Directory.Handle, BaseName(target.File.Name), target.File.Identity},
                        CacheSize);
     outcome.Size = stream.GetSize();
     // A large file keeps the disk busy on its own, and its turn writes it
@@ -78,18 +79,19 @@ bool TWipeWnd::QuietPass(TBufStream& stream, unsigned char pattern, std::int64_t
 // At the turn of a file wiped ahead: what is left of it. Result: false where
 // it is to be wiped now as if for the first time. A file changed meanwhile
 // is kept, as at its turn.
-bool TWipeWnd::FinishAhead(const DroppedFile& file, AheadOutcome outcome, SeenInDrop& seen) {
+bool TWipeWnd::FinishAhead(const AheadTarget& target, AheadOutcome outcome, SeenInDrop& seen) {
     if (!Proceed()) return true;
     if (outcome.Result == AheadOutcome::End::Redo) return false;
-    const std::string name = DisplayName(BaseName(file.Path));
+    const std::string base = BaseName(target.File.Name);
+    const std::string name = DisplayName(base);
     if (outcome.Result == AheadOutcome::End::Changed) {
-        seen.Kept(file.File);
+        seen.Kept(target.File.Identity);
         ChangedByAnother(name);
         return true;
     }
     Report({name, outcome.Size, 1, outcome.Passes}, 0);
     Report({name, outcome.Size, outcome.Passes, outcome.Passes}, PassLength(outcome.Size));
-    RenameAndErase({outcome.Directory.Handle, BaseName(file.Path), file.File}, file.Directory);
+    RenameAndErase({outcome.Directory.Handle, base, target.File.Identity}, target.Directory);
     return true;
 }
 

@@ -41,6 +41,10 @@ int AddBelow(TDialog& dialog, int id, const std::vector<std::string>& lines, int
     return height;
 }
 
+AheadTarget TargetOf(const DroppedFile& file) {
+    return {{kCurrentDirectory, file.Path, file.File}, file.Directory, file.Path};
+}
+
 }  // namespace
 
 // Once All Files has answered, the files coming up are wiped ahead of their
@@ -54,15 +58,15 @@ void TWipeWnd::WipeDrop(HDrop drop) {
     SeenInDrop seen(drop);
     {
         FilesAhead ahead(FilesInFlight,
-                         [this](const DroppedFile& file) { return WipeAheadOfTurn(file); });
+                         [this](const AheadTarget& target) { return WipeAheadOfTurn(target); });
         unsigned next = 0;  // the first file not yet looked at for starting ahead
         for (unsigned index = 0; index < count && Proceed(); ++index) {
             const DroppedFile& file = DragQueryFile(drop, index);
             if (!Confirmation) StartAhead(ahead, drop, seen, index, next);
-            const bool started = ahead.Holds(file);
+            const bool started = ahead.Holds(index);
             if (!started && (index < next || !seen.First(file))) continue;
             Wiping = true;
-            const bool finished = started && FinishAhead(file, ahead.Take(), seen);
+            const bool finished = started && FinishAhead(TargetOf(file), ahead.Take(), seen);
             if (!finished && !WipeFolder(file, seen) && !WipeFile(file) && file.Error == 0) {
                 seen.Kept(file.File);
             }
@@ -77,15 +81,16 @@ void TWipeWnd::WipeDrop(HDrop drop) {
 
 // Starts the files of `drop` from `index` on that were not looked at yet
 // (from `next` on, which moves past them), until FilesInFlight are in
-// flight or the next folder comes up; a file met before is passed by.
+// flight or the next folder, or a file that could not be looked up, comes
+// up; a file met before is passed by.
 void TWipeWnd::StartAhead(FilesAhead& ahead, HDrop drop, SeenInDrop& seen, unsigned index,
                           unsigned& next) const {
     if (FilesInFlight < 2) return;
     const unsigned count = DragQueryFileCount(drop);
     for (next = std::max(next, index); next < count && ahead.Count() < FilesInFlight; ++next) {
         const DroppedFile& file = DragQueryFile(drop, next);
-        if (file.Folder) return;
-        if (seen.First(file)) ahead.Start(file);
+        if (file.Folder || file.Error != 0) return;
+        if (seen.First(file)) ahead.Start(next, TargetOf(file));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "desktop_api/window.h"
 #include "os/byte_file.h"
 #include "os/file_system.h"
+#include "os/folder_walk.h"
 
 namespace blanqor {
 
@@ -132,6 +134,17 @@ class TWipeWnd : public TWindow {
         std::uint64_t Files = 0;
     };
 
+    // The files a folder's walk has handed over whose turn has not come yet,
+    // in the walk's order, each with its number in the walk.
+    struct FolderTurns {
+        struct File {
+            std::uint64_t Turn = 0;
+            WalkEntry Entry;
+        };
+        std::deque<File> Coming;
+        std::uint64_t Taken = 0;  // files the walk has handed over so far
+    };
+
     // Result: whether the file's content was overwritten.
     bool WipeFileIn(const FileInDirectory& target, const FileIdentity& directory,
                     const std::string& path);
@@ -148,9 +161,15 @@ class TWipeWnd : public TWindow {
     void Report(const Pass& pass, std::int64_t done);
     void StartAhead(FilesAhead& ahead, HDrop drop, SeenInDrop& seen, unsigned index,
                     unsigned& next) const;
-    AheadOutcome WipeAheadOfTurn(const DroppedFile& file);
+    void FolderAhead(FolderWalk& walk, FilesAhead& ahead, FolderTurns& turns, SeenInDrop& seen,
+                     FolderLeftovers& left) const;
+    static void TakeStep(const WalkEntry& entry, FilesAhead* ahead, FolderTurns& turns,
+                         SeenInDrop& seen, FolderLeftovers& left);
+    void FolderFileTurn(FilesAhead& ahead, FolderTurns& turns, SeenInDrop& seen,
+                        FolderLeftovers& left);
+    AheadOutcome WipeAheadOfTurn(const AheadTarget& target);
     bool QuietPass(TBufStream& stream, unsigned char pattern, std::int64_t fileSize);
-    bool FinishAhead(const DroppedFile& file, AheadOutcome outcome, SeenInDrop& seen);
+    bool FinishAhead(const AheadTarget& target, AheadOutcome outcome, SeenInDrop& seen);
     void RenameAndErase(const FileInDirectory& file, const FileIdentity& directory);
     void NotWiped(const std::string& name);
     void ChangedByAnother(const std::string& name);

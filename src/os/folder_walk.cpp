@@ -315,7 +315,7 @@ bool FolderWalk::Enter(Level& level, int dirFd, const std::string& name,
     return true;
 }
 
-bool FolderWalk::Next(WalkEntry& entry) {
+bool FolderWalk::Step(WalkEntry& entry, bool leave) {
     if (m_root.Fd < 0) return false;
     if (m_levels.empty()) {
         // The folder itself is listed only now, after the question about it,
@@ -327,6 +327,7 @@ bool FolderWalk::Next(WalkEntry& entry) {
     for (;;) {
         Level& top = m_levels.back();
         if (top.Next == top.Order.size()) {
+            if (!leave) return false;
             Leave(entry);
             return true;
         }

@@ -44,8 +44,9 @@ struct WalkEntry {
         FolderDone,  // a folder whose entries have all been handed over: Removed
     };
     Type Step = Type::File;
-    // The held directory the entry is in, open until the next call of Next;
-    // open files by Name in it with openat, never by Path.
+    // The held directory the entry is in, open until the walk leaves it
+    // (the step FolderDone for it); open files by Name in it with openat,
+    // never by Path.
     int DirFd = -1;
     FileIdentity DirIdentity;  // the directory held on DirFd
     std::string Name;
@@ -94,14 +95,19 @@ class FolderWalk {
 
     // The next step, or false at the end of the walk. After the step for the
     // folder itself (the last one) the walk holds nothing.
-    bool Next(WalkEntry& entry);
+    bool Next(WalkEntry& entry) { return Step(entry, true); }
+    // The next step as Next takes it, unless that step leaves a folder (and
+    // removes it): then false, with the walk still before that step, so that
+    // the files it handed over in the folder may be wiped and erased before
+    // Next goes on.
+    bool NextWithoutLeaving(WalkEntry& entry) { return Step(entry, false); }
 
     // The folder as opened, and its descriptor while the walk holds it.
     const FileIdentity& Identity() const { return m_root.Identity; }
     int Handle() const { return m_root.Fd; }
 
-    // Whether the name of the file handed over in `entry` (during the same
-    // step) still leads to that file.
+    // Whether the name of the file handed over in `entry` still leads to that
+    // file; while the walk has not left the folder it is in.
     static bool StillHolds(const WalkEntry& entry);
 
   private:
@@ -121,6 +127,7 @@ class FolderWalk {
 
     int OpenIn(int parentFd, const std::string& name, const std::string& path,
                const FileIdentity* expected);
+    bool Step(WalkEntry& entry, bool leave);
     bool Enter(Level& level, int dirFd, const std::string& name, const FileIdentity& identity);
     void Leave(WalkEntry& entry);
 

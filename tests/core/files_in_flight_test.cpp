@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Several small files of a drop in flight at once after All Files: each
-// file's passes still reach the disk in order before its rename, the files
-// are renamed and told about in the order of the drop, and a hold or an
-// abort stops every one of them.
+// Several small files of a drop, or of a dropped folder, in flight at once
+// after All Files: each file's passes still reach the disk in order before
+// its rename, the files are renamed and told about in the order of the drop
+// or of the walk, a folder is removed only once its files had their turns,
+// and a hold or an abort stops every one of them.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,17 @@ class InFlightGate {
     std::set<std::thread::id> m_arrived;
 };
 
+// How the files of a test reach the wipe: dropped one by one, or in the
+// dropped folder "tree" that holds them.
+enum class DropAs { Files, Folder };
+
+// What is left of the folder "tree" after a drop where one file of it was
+// kept, as its box tells it.
+constexpr const char* kOneFileLeft =
+    "box 2 entries of tree were left:\n"
+    "1 file: answered No or not wiped\n"
+    "1 folder: still holding some of these";
+
 class FilesInFlight : public WipeFixture {
   protected:
     FilesInFlight() {
@@ -90,20 +102,30 @@ class FilesInFlight : public WipeFixture {
         };
     }
 
-    // Files f0, f1 … of `sizes` bytes of 'A', each with a second name in
-    // kept/ that shows its content after the wipe; the first question is
-    // answered All Files.
-    std::vector<std::string> Prepare(const std::vector<std::size_t>& sizes, bool secure) {
+    // A file of `size` bytes of 'A' at `name` (relative to the test's
+    // directory), with a second name, its base name, in kept/ that shows its
+    // content after the wipe.
+    void MakeFile(const std::string& name, std::size_t size) {
+        WriteFile(dir / name, std::string(size, 'A'));
+        const std::string kept = dir / ("kept/" + name.substr(name.find_last_of('/') + 1));
+        EXPECT_EQ(::link((dir / name).c_str(), kept.c_str()), 0);
+    }
+
+    // Files f0, f1 … of `sizes` bytes, in "tree" where they are dropped as a
+    // folder; the first question is answered All Files. Result: what to drop.
+    std::vector<std::string> Prepare(const std::vector<std::size_t>& sizes, bool secure,
+                                     DropAs as = DropAs::Files) {
+        const std::string folder = as == DropAs::Folder ? "tree/" : "";
+        if (as == DropAs::Folder) ::mkdir((dir / "tree").c_str(), 0700);
         std::vector<std::string> paths;
         for (std::size_t k = 0; k < sizes.size(); ++k) {
-            const std::string name = "f" + std::to_string(k);
-            WriteFile(dir / name, std::string(sizes[k], 'A'));
-            EXPECT_EQ(::link((dir / name).c_str(), (dir / ("kept/" + name)).c_str()), 0);
+            const std::string name = folder + "f" + std::to_string(k);
+            MakeFile(name, sizes[k]);
             paths.push_back(dir / name);
         }
         window.SecureWipe = secure;
         shell.AnswerDialog(id_YesAll);
-        return paths;
+        return as == DropAs::Folder ? std::vector<std::string>{dir / "tree"} : paths;
     }
 
     static std::vector<std::string> RenamesOf(std::size_t from, std::size_t to) {
@@ -118,6 +140,7 @@ class FilesInFlight : public WipeFixture {
 struct PassesCase {
     const char* Name;
     bool Secure;
+    DropAs As = DropAs::Files;
 };
 
 class FilesInFlightPasses : public FilesInFlight,
@@ -125,7 +148,7 @@ class FilesInFlightPasses : public FilesInFlight,
 
 TEST_P(FilesInFlightPasses, EachFileHasEveryPassOnTheDiskBeforeTheNextAndItsRename) {
     const std::vector<std::size_t> sizes = {3000, 0, 1, 1023, 1024, 5000, 65536, 40000, 9, 777};
-    const std::vector<std::string> paths = Prepare(sizes, GetParam().Secure);
+    const std::vector<std::string> paths = Prepare(sizes, GetParam().Secure, GetParam().As);
     InFlightGate gate(kInFlight, nullptr);
     files.BeforeWrite = [&](std::int64_t) { gate.BeforeWrite(); };
 
@@ -149,10 +172,14 @@ TEST_P(FilesInFlightPasses, EachFileHasEveryPassOnTheDiskBeforeTheNextAndItsRena
     EXPECT_EQ(Starting(files.Log, {"rename "}), RenamesOf(0, sizes.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FilesInFlightPasses,
-                         ::testing::Values(PassesCase{.Name = "OnePass", .Secure = false},
-                                           PassesCase{.Name = "SecureWipe", .Secure = true}),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilesInFlightPasses,
+    ::testing::Values(PassesCase{.Name = "OnePass", .Secure = false},
+                      PassesCase{.Name = "SecureWipe", .Secure = true},
+                      PassesCase{.Name = "OnePassInAFolder", .Secure = false, .As = DropAs::Folder},
+                      PassesCase{
+                          .Name = "SecureWipeInAFolder", .Secure = true, .As = DropAs::Folder}),
+    RowName());
 
 // A write fault on one file in the middle of the drop, the answers to
 // "Error encountered: continue?", and what is told at that file's turn.
@@ -162,6 +189,7 @@ struct FaultInFlightCase {
     int Err;
     std::vector<std::string> Boxes;
     bool Wiped;
+    DropAs As = DropAs::Files;
 };
 
 class FaultInFlight : public FilesInFlight,
@@ -169,7 +197,7 @@ class FaultInFlight : public FilesInFlight,
 
 TEST_P(FaultInFlight, IsToldAtItsTurnAndTheOtherFilesAreWiped) {
     const FaultInFlightCase& c = GetParam();
-    const std::vector<std::string> paths = Prepare(std::vector<std::size_t>(10, 3000), false);
+    const std::vector<std::string> paths = Prepare(std::vector<std::size_t>(10, 3000), false, c.As);
     files.FailWritesBeyond(c.FailFrom, c.Err, -1, "f5");
     shell.AnswerBox(IDNO);
 
@@ -180,10 +208,16 @@ TEST_P(FaultInFlight, IsToldAtItsTurnAndTheOtherFilesAreWiped) {
     if (c.Wiped) expected.push_back("rename f5 DELETED.XXX");
     const std::vector<std::string> after = RenamesOf(6, 10);
     expected.insert(expected.end(), after.begin(), after.end());
+    const bool folder = c.As == DropAs::Folder;
+    if (folder && !c.Wiped) expected.emplace_back(kOneFileLeft);
     EXPECT_EQ(Starting(files.Log, {"rename ", "box "}), expected);
-    const std::vector<std::string> left =
-        c.Wiped ? std::vector<std::string>{"kept"} : std::vector<std::string>{"f5", "kept"};
+    std::vector<std::string> left = {"kept"};
+    if (!c.Wiped) left.emplace_back(folder ? "tree" : "f5");
+    std::sort(left.begin(), left.end());
     EXPECT_EQ(ListDir(dir.Path()), left);
+    if (folder && !c.Wiped) {
+        EXPECT_EQ(ListDir(dir / "tree"), std::vector<std::string>{"f5"});
+    }
     for (int k = 0; k < 10; ++k) {
         const std::string name = "f" + std::to_string(k);
         const bool untouched = k == 5 && !c.Wiped;
@@ -195,27 +229,54 @@ TEST_P(FaultInFlight, IsToldAtItsTurnAndTheOtherFilesAreWiped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FaultInFlight,
-    ::testing::Values(FaultInFlightCase{.Name = "WriteErrorKeepsTheFile",
-                                        .FailFrom = 0,
-                                        .Err = EIO,
-                                        .Boxes = {"Access error\rDos error n.29",
-                                                  "Error encountered: continue?",
-                                                  "f5 was not wiped."},
-                                        .Wiped = false},
-                      FaultInFlightCase{.Name = "FullDiskPastItsLengthStillWipesIt",
-                                        .FailFrom = 3000,
-                                        .Err = ENOSPC,
-                                        .Boxes = {"Error writing to stream\rDos error n.0",
-                                                  "Error encountered: continue?"},
-                                        .Wiped = true}),
+    ::testing::Values(
+        FaultInFlightCase{.Name = "WriteErrorKeepsTheFile",
+                          .FailFrom = 0,
+                          .Err = EIO,
+                          .Boxes = {"Access error\rDos error n.29", "Error encountered: continue?",
+                                    "f5 was not wiped."},
+                          .Wiped = false},
+        FaultInFlightCase{
+            .Name = "FullDiskPastItsLengthStillWipesIt",
+            .FailFrom = 3000,
+            .Err = ENOSPC,
+            .Boxes = {"Error writing to stream\rDos error n.0", "Error encountered: continue?"},
+            .Wiped = true},
+        FaultInFlightCase{.Name = "WriteErrorInAFolderIsToldAtItsTurn",
+                          .FailFrom = 0,
+                          .Err = EIO,
+                          .Boxes = {"Access error\rDos error n.29", "Error encountered: continue?",
+                                    "f5 was not wiped."},
+                          .Wiped = false,
+                          .As = DropAs::Folder},
+        FaultInFlightCase{
+            .Name = "FullDiskInAFolderStillWipesIt",
+            .FailFrom = 3000,
+            .Err = ENOSPC,
+            .Boxes = {"Error writing to stream\rDos error n.0", "Error encountered: continue?"},
+            .Wiped = true,
+            .As = DropAs::Folder}),
     RowName());
 
-TEST_F(FilesInFlight, FileChangedMeanwhileIsToldAtItsTurnAndKept) {
-    const std::vector<std::string> paths = Prepare(std::vector<std::size_t>(8, 3000), false);
+struct AsCase {
+    const char* Name;
+    DropAs As;
+};
+
+const auto kEitherWay = ::testing::Values(AsCase{.Name = "Files", .As = DropAs::Files},
+                                          AsCase{.Name = "InAFolder", .As = DropAs::Folder});
+
+class ChangedInFlight : public FilesInFlight, public ::testing::WithParamInterface<AsCase> {};
+
+TEST_P(ChangedInFlight, FileChangedMeanwhileIsToldAtItsTurnAndKept) {
+    const bool folder = GetParam().As == DropAs::Folder;
+    const std::vector<std::string> paths =
+        Prepare(std::vector<std::size_t>(8, 3000), false, GetParam().As);
     // Another program makes f2 longer once the files in flight are being
     // written, f2 among them.
+    const std::string f2 = dir / (folder ? "tree/f2" : "f2");
     InFlightGate gate(kInFlight,
-                      [&] { std::ofstream(dir / "f2", std::ios::app) << std::string(10000, 'B'); });
+                      [&] { std::ofstream(f2, std::ios::app) << std::string(10000, 'B'); });
     files.BeforeWrite = [&](std::int64_t) { gate.BeforeWrite(); };
 
     Drop(paths);
@@ -227,21 +288,111 @@ TEST_F(FilesInFlight, FileChangedMeanwhileIsToldAtItsTurnAndKept) {
         "may survive.");
     const std::vector<std::string> after = RenamesOf(3, 8);
     expected.insert(expected.end(), after.begin(), after.end());
+    if (folder) expected.emplace_back(kOneFileLeft);
     EXPECT_EQ(Starting(files.Log, {"rename ", "box "}), expected);
-    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"f2", "kept"}));
+    EXPECT_EQ(ListDir(dir.Path()),
+              (std::vector<std::string>{folder ? "kept" : "f2", folder ? "tree" : "kept"}));
+    EXPECT_TRUE(Exists(f2));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChangedInFlight, kEitherWay, RowName());
+
+// A folder with a subfolder: the files on either side of it and in it are in
+// flight together, yet the subfolder is removed only after its files' turns
+// (removed too early it would still hold them, and stay), and one file kept
+// in it keeps it and its folder, each counted once.
+struct SubfolderCase {
+    const char* Name;
+    const char* Failing;  // the file whose writes fail, or none
+    std::vector<std::string> Told;
+};
+
+class SubfolderInFlight : public FilesInFlight,
+                          public ::testing::WithParamInterface<SubfolderCase> {};
+
+TEST_P(SubfolderInFlight, IsRemovedOnlyAfterItsFilesTurns) {
+    const SubfolderCase& c = GetParam();
+    const std::vector<std::string> names = {"a0",   "a1",       "b/b0", "b/b1",
+                                            "b/b2", "b/empty/", "c0",   "c1"};
+    ::mkdir((dir / "tree").c_str(), 0700);
+    ::mkdir((dir / "tree/b").c_str(), 0700);
+    for (const std::string& name : names) {
+        if (name.back() == '/') {
+            ::mkdir((dir / ("tree/" + name)).c_str(), 0700);
+        } else {
+            MakeFile("tree/" + name, 5000);
+        }
+    }
+    window.SecureWipe = false;
+    shell.AnswerDialog(id_YesAll);
+    if (*c.Failing != '\0') {
+        shell.AnswerBox(IDNO);
+        files.FailWritesBeyond(0, EIO, -1, c.Failing);
+    }
+    InFlightGate gate(kInFlight, nullptr);
+    files.BeforeWrite = [&](std::int64_t) { gate.BeforeWrite(); };
+
+    Drop({dir / "tree"});
+
+    EXPECT_TRUE(gate.Met);
+    EXPECT_EQ(Starting(files.Log, {"rename ", "box "}), c.Told);
+    if (*c.Failing == '\0') {
+        EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"kept"});
+    } else {
+        EXPECT_EQ(ListDir(dir / "tree"), std::vector<std::string>{"b"});
+        EXPECT_EQ(ListDir(dir / "tree/b"), std::vector<std::string>{c.Failing});
+    }
+    for (const std::string& name : names) {
+        if (name.back() == '/') continue;
+        const std::string base = name.substr(name.find_last_of('/') + 1);
+        EXPECT_EQ(ReadFile(dir / ("kept/" + base)),
+                  base == c.Failing ? std::string(5000, 'A') : std::string(5120, '\xFF'))
+            << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SubfolderInFlight,
+    ::testing::Values(SubfolderCase{.Name = "AllWiped",
+                                    .Failing = "",
+                                    .Told = {"rename a0 DELETED.XXX", "rename a1 DELETED.XXX",
+                                             "rename b0 DELETED.XXX", "rename b1 DELETED.XXX",
+                                             "rename b2 DELETED.XXX", "rename c0 DELETED.XXX",
+                                             "rename c1 DELETED.XXX"}},
+                      SubfolderCase{
+                          .Name = "OneKeptInTheSubfolder",
+                          .Failing = "b1",
+                          .Told = {"rename a0 DELETED.XXX", "rename a1 DELETED.XXX",
+                                   "rename b0 DELETED.XXX", "box Access error\rDos error n.29",
+                                   "box Error encountered: continue?", "box b1 was not wiped.",
+                                   "rename b2 DELETED.XXX", "rename c0 DELETED.XXX",
+                                   "rename c1 DELETED.XXX",
+                                   "box 3 entries of tree were left:\n"
+                                   "1 file: answered No or not wiped\n"
+                                   "2 folders: still holding some of these"}}),
+    RowName());
 
 // The close question holds the wipe while every file in flight is mid-way;
 // No lets all of them go on, Yes aborts them all.
 struct HoldCase {
     const char* Name;
     bool Abort;
+    DropAs As = DropAs::Files;
 };
+
+// Fewer than eleven, so that a folder's walk, in byte order, meets them in
+// the order of their numbers too.
+constexpr std::size_t kHeldFiles = 10;
 
 class HoldInFlight : public FilesInFlight, public ::testing::WithParamInterface<HoldCase> {};
 
 TEST_P(HoldInFlight, StopsEveryFileInFlightUntilTheAnswer) {
-    const std::vector<std::string> paths = Prepare(std::vector<std::size_t>(12, 20000), true);
+    const bool folder = GetParam().As == DropAs::Folder;
+    const std::vector<std::string> paths =
+        Prepare(std::vector<std::size_t>(kHeldFiles, 20000), true, GetParam().As);
+    // The first dropped file is wiped at its turn, where All Files is
+    // answered; a folder's files are all after its question.
+    const std::size_t first = folder ? 0 : 1;
     std::optional<WipeHold::Scope> held;
     std::mutex mutex;
     InFlightGate gate(kInFlight, [&] {
@@ -261,7 +412,7 @@ TEST_P(HoldInFlight, StopsEveryFileInFlightUntilTheAnswer) {
     }
     EXPECT_EQ(window.Hold.Waiting(), static_cast<int>(kInFlight));
     // Each stopped at its next step after the write the gate let through.
-    for (std::size_t k = 1; k <= kInFlight; ++k) {
+    for (std::size_t k = first; k < first + kInFlight; ++k) {
         const std::vector<std::string> log = files.LogOf("f" + std::to_string(k));
         EXPECT_EQ(std::count(log.begin(), log.end(), "sync"), 0) << k;
     }
@@ -278,7 +429,7 @@ TEST_P(HoldInFlight, StopsEveryFileInFlightUntilTheAnswer) {
     EXPECT_TRUE(gate.Met);
     if (!GetParam().Abort) {
         EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"kept"});
-        for (int k = 0; k < 12; ++k) {
+        for (std::size_t k = 0; k < kHeldFiles; ++k) {
             EXPECT_EQ(ReadFile(dir / ("kept/f" + std::to_string(k))), std::string(20480, '\xF6'));
         }
         return;
@@ -290,20 +441,31 @@ TEST_P(HoldInFlight, StopsEveryFileInFlightUntilTheAnswer) {
     for (auto at = abort + 1; at != files.Log.end(); ++at) {
         EXPECT_TRUE(*at == "close" || *at == "dirsync") << *at;
     }
-    std::vector<std::string> names = {"kept"};
-    for (int k = 1; k < 12; ++k) names.push_back("f" + std::to_string(k));
+    std::vector<std::string> names;
+    for (std::size_t k = first; k < kHeldFiles; ++k) names.push_back("f" + std::to_string(k));
+    if (folder) {
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(ListDir(dir / "tree"), names);
+        names = {"tree"};
+    }
+    names.emplace_back("kept");
     std::sort(names.begin(), names.end());
     EXPECT_EQ(ListDir(dir.Path()), names);
-    EXPECT_EQ(ReadFile(dir / "kept/f0"), std::string(20480, '\xF6'));
-    for (std::size_t k = 1 + kInFlight; k < 12; ++k) {
+    if (!folder) {
+        EXPECT_EQ(ReadFile(dir / "kept/f0"), std::string(20480, '\xF6'));
+    }
+    for (std::size_t k = first + kInFlight; k < kHeldFiles; ++k) {
         EXPECT_EQ(ReadFile(dir / ("kept/f" + std::to_string(k))), std::string(20000, 'A'));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HoldInFlight,
-                         ::testing::Values(HoldCase{.Name = "NoGoesOn", .Abort = false},
-                                           HoldCase{.Name = "YesAbortsThemAll", .Abort = true}),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HoldInFlight,
+    ::testing::Values(HoldCase{.Name = "NoGoesOn", .Abort = false},
+                      HoldCase{.Name = "YesAbortsThemAll", .Abort = true},
+                      HoldCase{.Name = "NoGoesOnInAFolder", .Abort = false, .As = DropAs::Folder},
+                      HoldCase{.Name = "YesAbortsAFolder", .Abort = true, .As = DropAs::Folder}),
+    RowName());
 
 }  // namespace
 }  // namespace blanqor::test

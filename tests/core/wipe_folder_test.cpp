@@ -406,7 +406,10 @@ TEST_F(WipeFolder, ProgressNamesTheFolderAndCountsItsFiles) {
     EXPECT_EQ(seen, (std::vector<std::string>{"tree 1/2 a", "tree 2/2 b"}));
 }
 
+// One file at a time, so that b is not begun ahead of its turn; the files in
+// flight are held and aborted in files_in_flight_test.
 TEST_F(WipeFolder, AbortDuringAFileStopsTheWholeFolder) {
+    window.FilesInFlight = 1;
     tree.File("a", std::string(4096, 'a')).File("b", "b").Folder("empty");
     window.OnProgress = [&](const WipeProgress&) { window.Abort(); };
     shell.AnswerDialog(id_YesAll);
