@@ -43,9 +43,8 @@ AheadOutcome TWipeWnd::WipeAheadOfTurn(const AheadTarget& target) {
                        {outcome.Directory.Handle, BaseName(target.File.Name), target.File.Identity},
                        CacheSize);
     outcome.Size = stream.GetSize();
-    // A large file keeps the disk busy on its own, and its turn writes it
-    // past the page cache.
-    if (stream.Status != stOk || outcome.Size >= kDirectFrom) return outcome;
+    // A large file keeps the disk busy on its own: its turn writes it alone.
+    if (stream.Status != stOk || outcome.Size >= kLargeFile) return outcome;
     const FileLayout before = LayoutBefore(m_files, stream.Handle, outcome.Size);
     outcome.Passes = SecureWipe ? 3 : 1;
     for (int k = 0; k < outcome.Passes; ++k) {

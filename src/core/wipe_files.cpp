@@ -126,12 +126,9 @@ bool TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& dir
         DisposeAll();
         return false;
     }
-    if (fileSize >= kDirectFrom) {
-        FileToWipe->UseDirectWrites();
-        // Its passes take a while: the names of the files before it do not
-        // wait for them.
-        m_unsynced.SyncAll();
-    }
+    // Its passes take a while: the names of the files before it do not
+    // wait for them.
+    if (fileSize >= kLargeFile) m_unsynced.SyncAll();
     const FileLayout before = LayoutBefore(m_files, FileToWipe->Handle, fileSize);
     const std::string name = DisplayName(target.Name);
     if (Confirmation && !Confirm(name, DisplayName(path), ClassifyStorage(FileToWipe->Handle))) {

@@ -12,12 +12,12 @@ namespace blanqor {
 // The passes write the file in blocks of this size.
 inline constexpr std::int64_t kBlock = 1024;
 inline constexpr std::array<unsigned char, 3> kPatterns = {0xFF, 0x00, 0xF6};
-// From this size on a file is written past the page cache. A buffered write
-// is only as fast as the kernel finds free pages, and a desktop that sat idle
-// has handed its free memory back (a virtual machine's balloon, the cache
-// shrunk): there the cache writes a few hundred MB/s where the disk takes
-// gigabytes, and a large file would fill the cache with patterns nobody reads.
-inline constexpr std::int64_t kDirectFrom = std::int64_t{1} << 20;
+// From this size on a file is large: its passes keep the disk busy on their
+// own for a while. It is never wiped ahead of its turn (files are wiped
+// ahead so that the syncs of small files wait for the disk together; a large
+// one would only take the disk from them), and the renames of the files
+// before it are synced before its passes instead of waiting for them.
+inline constexpr std::int64_t kLargeFile = std::int64_t{1} << 20;
 
 // Every pass writes whole blocks while the position is at most the size, so a
 // file of n bytes receives n div 1024 + 1 blocks.

@@ -72,10 +72,10 @@ class TWipeWnd : public TWindow {
     // leaves the file as it was and the settings applied for this run.
     void SaveOptions();
 
-    // Stops the wipe in progress: the write under way (at most a batch of
-    // 16 MiB) finishes, the file is closed with what was still pending in the
-    // stream dropped, and nothing more of it or of the drop is written,
-    // renamed or erased. Final for the life of the window.
+    // Stops the wipe in progress: the write under way (at most a batch,
+    // TBufStream::kBatchBytes) finishes, the file is closed with what was
+    // still pending in the stream dropped, and nothing more of it or of the
+    // drop is written, renamed or erased. Final for the life of the window.
     void Abort() { m_aborted = true; }
     bool Aborted() const { return m_aborted; }
 

@@ -3,32 +3,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "desktop_api/dos_error.h"
 
 namespace blanqor {
 namespace {
 
-// Large enough that the kernel writes it out in long runs, small enough that
-// the disk gets its first work after a few milliseconds.
-constexpr std::int64_t kWritebackPiece = std::int64_t{8} << 20;
-
-// A megabyte per call reaches the speed of long writes through the cache. A
-// direct write waits for the device, so it is made long enough to keep the
-// device's queue full: the kernel cuts it into many requests at once.
-constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
-constexpr std::size_t kDirectBatchBytes = std::size_t{16} << 20;
 // The batch is kept as copies of the buffer side by side, at least this
 // long, so that a call needs few pieces (writev takes at most 1024).
 constexpr std::size_t kBatchChunk = std::size_t{64} << 10;
 constexpr std::size_t kMaxPieces = 1024;
-
-// Direct writes want their memory aligned to the device's block size; a
-// page is as much as any device asks.
-constexpr std::size_t kAlignment = 4096;
 
 // What sync_file_range answers where it is not available (a filesystem or a
 // sandbox without it): then the stream simply leaves the writing to the Sync.
@@ -37,17 +22,6 @@ bool IsUnsupported(int err) {
 }
 
 }  // namespace
-
-void TBufStream::FreeBytes::operator()(unsigned char* bytes) const {
-    std::free(bytes);
-}
-
-TBufStream::AlignedBytes TBufStream::AllocateAligned(std::size_t size) {
-    const std::size_t rounded = (size + kAlignment - 1) / kAlignment * kAlignment;
-    AlignedBytes bytes(static_cast<unsigned char*>(std::aligned_alloc(kAlignment, rounded)));
-    if (!bytes) throw std::bad_alloc();
-    return bytes;
-}
 
 void TStream::Error(int code, int info) {
     Status = code;
@@ -74,10 +48,12 @@ void TBufStream::Init(const FileInDirectory& file, unsigned mode, std::uint16_t 
         return;
     }
     BufSize = size;
-    Buffer = AllocateAligned(size);
+    Buffer = std::make_unique_for_overwrite<unsigned char[]>(size);
     BatchCopies = (kBatchChunk + size - 1) / size;
-    Batch = AllocateAligned(BatchCopies * size);
-    SetBatchLimit();
+    Batch = std::make_unique_for_overwrite<unsigned char[]>(BatchCopies * size);
+    // Buffers per call: as many as make up the call's length, in whole chunks.
+    BatchLimit = std::clamp<std::size_t>(kBatchBytes / size / BatchCopies * BatchCopies, 1,
+                                         kMaxPieces * BatchCopies);
 }
 
 // What could not be written is dropped: a retry starts again from the file
@@ -113,10 +89,6 @@ void TBufStream::Seek(std::int64_t position) {
     }
     FilePos = position;
     WritebackFrom = position;
-    if (DirectWanted && !Direct) {
-        Direct = Files.SetDirect(Handle, true) == 0;
-        SetBatchLimit();
-    }
 }
 
 void TBufStream::Write(const void* data, std::size_t count) {
@@ -201,35 +173,11 @@ bool TBufStream::WriteOut(const unsigned char* data, std::size_t count) {
     return true;
 }
 
-// One call of `times` copies of `size` bytes. A direct write that the device
-// refuses as it stands is made again through the page cache, which takes
-// any length at any offset; the stream stays with the cache until the next
-// Seek.
+// One call of `times` copies of `size` bytes.
 int TBufStream::Put(const unsigned char* data, std::size_t size, std::size_t times,
                     std::size_t& written) {
-    for (;;) {
-        const int err = times > 1 ? Files.WriteRepeated(Handle, data, size, times, written)
-                                  : Files.Write(Handle, data, size, written);
-        if (err != EINVAL || !Direct) return err;
-        Direct = false;
-        SetBatchLimit();
-        if (int off = Files.SetDirect(Handle, false)) return off;
-    }
-}
-
-void TBufStream::UseDirectWrites() {
-    if (Status != stOk || Handle < 0 || DirectWanted) return;
-    Flush();
-    if (Status != stOk) return;
-    DirectWanted = Direct = Files.SetDirect(Handle, true) == 0;
-    SetBatchLimit();
-}
-
-// Buffers per call: as many as make up the call's length, in whole chunks.
-void TBufStream::SetBatchLimit() {
-    const std::size_t bytes = Direct ? kDirectBatchBytes : kBatchBytes;
-    BatchLimit = std::clamp<std::size_t>(bytes / BufSize / BatchCopies * BatchCopies, 1,
-                                         kMaxPieces * BatchCopies);
+    return times > 1 ? Files.WriteRepeated(Handle, data, size, times, written)
+                     : Files.Write(Handle, data, size, written);
 }
 
 void TBufStream::Advance(std::size_t written) {

@@ -47,27 +47,31 @@ class TStream {
     TStream() = default;
 };
 
-// A buffered stream on one file, writing through FileSystem. Writes collect in
-// a buffer of the size given at creation and reach the file each time it is
-// full, and at Seek, GetSize, Flush, Sync and Close.
+// A buffered stream on one file, writing through FileSystem and the page
+// cache. Writes collect in a buffer of the size given at creation and reach
+// the file each time it is full, and at Seek, GetSize, Flush, Sync and Close.
 //
 // Full buffers that repeat the one before (as every buffer of a pass does)
-// are written a megabyte at a time in one call (16 MiB past the page cache):
-// small writes cost the kernel far more per byte than long ones, and on a
-// file that is not cached a write that covers only part of a cache page
-// makes it read the rest from the disk first.
+// are written kBatchBytes at a time in one call: small writes cost the
+// kernel far more per byte than long ones, and on a file that is not cached
+// a write that covers only part of a cache page makes it read the rest from
+// the disk first.
 //
-// The disk is not left idle until the Sync: every few megabytes written, the
-// stream asks the kernel to start writing them out, so that the disk works
-// while the next ones are being written and the Sync only waits for the
-// last few.
-//
-// A large file can be written past the page cache instead (UseDirectWrites):
-// its buffers are page-aligned for it, and a write the device cannot take
-// directly (a length or offset off its block size, as the last piece of a
-// pass often is) goes through the cache instead, until the next Seek.
+// The disk is not left idle until the Sync: every kWritebackPiece bytes
+// written, the stream asks the kernel to start writing them out, so that the
+// disk works while the next ones are being written, the Sync only waits for
+// the last few, and a large file never holds more than a few pieces of
+// dirty cache.
 class TBufStream : public TStream {
   public:
+    // The longest write call of repeated buffers: a megabyte reaches the
+    // speed of long writes through the cache, and it is also the most that
+    // an abort lets finish.
+    static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+    // Large enough that the kernel writes it out in long runs, small enough
+    // that the disk gets its first work after a few milliseconds.
+    static constexpr std::int64_t kWritebackPiece = std::int64_t{8} << 20;
+
     TBufStream(const TBufStream&) = delete;
     TBufStream& operator=(const TBufStream&) = delete;
     ~TBufStream() override;
@@ -89,9 +93,6 @@ class TBufStream : public TStream {
     // Writes out pending data (while the stream is sound) and closes the
     // file; a failing close is an error like a failing write.
     void Close();
-    // From now on, writes go past the page cache where the filesystem
-    // allows; nothing changes where it does not.
-    void UseDirectWrites();
     // Clears the error for a retry. A failed write has dropped what it could
     // not write, so GetPos tells the first byte that did not reach the file.
     void Reset();
@@ -120,27 +121,18 @@ class TBufStream : public TStream {
     int Put(const unsigned char* data, std::size_t size, std::size_t times, std::size_t& written);
     void Advance(std::size_t written);
     void StartWriteback();
-    void SetBatchLimit();
-
-    struct FreeBytes {
-        void operator()(unsigned char* bytes) const;
-    };
-    using AlignedBytes = std::unique_ptr<unsigned char[], FreeBytes>;
-    static AlignedBytes AllocateAligned(std::size_t size);
 
     FileSystem& Files;
-    AlignedBytes Buffer;
+    std::unique_ptr<unsigned char[]> Buffer;
     // A full buffer, due BatchCount times over, held as BatchCopies copies
     // side by side.
-    AlignedBytes Batch;
+    std::unique_ptr<unsigned char[]> Batch;
     std::size_t BatchCopies = 1;
     std::size_t BatchCount = 0;
     std::size_t BatchLimit = 1;
     std::int64_t FilePos = 0;        // where Buffer[0] goes in the file
     std::int64_t WritebackFrom = 0;  // the first byte written since the last start
     bool CanStartWriteback = true;
-    bool DirectWanted = false;  // asked for, and the filesystem has it
-    bool Direct = false;        // on for the handle now
     // A failed start of writeback since the last Sync: the data of that range
     // may be lost, so the Sync fails with it even where fdatasync succeeds.
     int WritebackError = 0;

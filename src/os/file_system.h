@@ -101,12 +101,6 @@ class FileSystem {
     // be less than times * size.
     virtual int WriteRepeated(int handle, const void* chunk, std::size_t size, std::size_t times,
                               std::size_t& written) = 0;
-    // Turns direct I/O (O_DIRECT) on or off for the open file. While it is
-    // on, writes go to the device past the page cache, and one whose offset,
-    // length or memory is not aligned as the device wants fails with EINVAL
-    // without writing anything. EINVAL where the filesystem has no direct
-    // I/O. Only a sync makes either kind of write durable.
-    virtual int SetDirect(int handle, bool direct) = 0;
     virtual int Seek(int handle, std::int64_t position) = 0;
     virtual int Size(int handle, std::int64_t& size) = 0;
     // fdatasync(2): the written data and what is needed to read it back.

@@ -269,13 +269,6 @@ int PosixFileSystem::WriteRepeated(int handle, const void* chunk, std::size_t si
     return 0;
 }
 
-int PosixFileSystem::SetDirect(int handle, bool direct) {
-    const int flags = ::fcntl(handle, F_GETFL);
-    if (flags < 0) return errno;
-    const int wanted = direct ? flags | O_DIRECT : flags & ~O_DIRECT;
-    return ::fcntl(handle, F_SETFL, wanted) != 0 ? errno : 0;
-}
-
 int PosixFileSystem::Seek(int handle, std::int64_t position) {
     return ::lseek(handle, position, SEEK_SET) < 0 ? errno : 0;
 }

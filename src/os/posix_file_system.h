@@ -26,7 +26,6 @@ class PosixFileSystem : public FileSystem {
     int Write(int handle, const void* data, std::size_t count, std::size_t& written) override;
     int WriteRepeated(int handle, const void* chunk, std::size_t size, std::size_t times,
                       std::size_t& written) override;
-    int SetDirect(int handle, bool direct) override;
     int Seek(int handle, std::int64_t position) override;
     int Size(int handle, std::int64_t& size) override;
     int Sync(int handle) override;

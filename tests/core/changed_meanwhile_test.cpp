@@ -8,6 +8,7 @@
 
 #include "core/layout_change.h"
 #include "core/win_const.h"
+#include "desktop_api/buf_stream.h"
 #include "support/row_name.h"
 #include "support/wipe_fixture.h"
 
@@ -136,10 +137,10 @@ class ChangedByAnotherProgram : public WipeFixture {
     }
 };
 
-// The truncate comes after the first of four writes: 16 MiB each past the
-// page cache, a megabyte each through it.
+// The truncate comes after the first of the pass's four writes, between two
+// calls of the stream.
 TEST_F(ChangedByAnotherProgram, TruncatedDuringThePassIsKeptAndTold) {
-    const std::int64_t write = DirectWritesWork(dir.Path()) ? 16 << 20 : 1 << 20;
+    constexpr auto write = static_cast<std::int64_t>(TBufStream::kBatchBytes);
     Prepare(4 * write);
     bool truncated = false;
     files.BeforeWrite = [&](std::int64_t offset) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "desktop_api/buf_stream.h"
 #include "support/child_process.h"
 #include "support/row_name.h"
 #include "support/wipe_fixture.h"
@@ -22,6 +23,8 @@ const std::string kFull = "box Error writing to stream\rDos error n.0";
 const std::string kContinue = "box Error encountered: continue?";
 const std::string kNotWipedText = "a was not wiped.";
 const std::string kNotWiped = "box " + kNotWipedText;
+// Two megabytes and an odd tail.
+constexpr std::size_t kLarge = (std::size_t{2} << 20) + 1500;
 
 std::vector<std::string> BoxesOnly(const std::vector<std::string>& events) {
     std::vector<std::string> boxes;
@@ -42,7 +45,6 @@ class WipeFaults : public WipeFixture {
     }
     bool Erased() const { return ListDir(dir.Path()) == std::vector<std::string>{"kept"}; }
     bool Kept() const { return ListDir(dir.Path()) == std::vector<std::string>{"a", "kept"}; }
-    void AbortWithinTheSecondBatch(std::int64_t batch);
 };
 
 // One fault of the file services, the answers to "continue?", and what the
@@ -124,6 +126,16 @@ INSTANTIATE_TEST_SUITE_P(
                   .Boxes = {kFull, kContinue, kFull, kContinue, kFull, kContinue},
                   .Wiped = true,
                   .Content = std::string(3000, '\xF6')},
+        // The same where the original content goes in long writes of
+        // repeated buffers and the growth follows an odd tail.
+        FaultCase{.Name = "FullDiskOnlyPastTheOriginalLengthStillWipesALargeFile",
+                  .Size = kLarge,
+                  .Secure = true,
+                  .Inject = [](FaultyFileSystem& f) { f.FailWritesBeyond(kLarge, ENOSPC); },
+                  .Answers = {IDNO, IDNO, IDNO},
+                  .Boxes = {kFull, kContinue, kFull, kContinue, kFull, kContinue},
+                  .Wiped = true,
+                  .Content = std::string(kLarge, '\xF6')},
         FaultCase{.Name = "FailedSyncRewritesThePassFromTheStart",
                   .Size = 2000,
                   .Inject = [](FaultyFileSystem& f) { f.FailSyncs({EIO}); },
@@ -204,7 +216,8 @@ TEST_F(WipeFaults, RefusedFilesAreNotWipedAndTheDropGoesOn) {
 
 // The abort comes as the second batch of the second pass starts, on a file
 // of three batches: the stream hands a pass to the file a batch per call.
-void WipeFaults::AbortWithinTheSecondBatch(std::int64_t batch) {
+TEST_F(WipeFaults, AbortStopsWithinABatchAndRenamesNothing) {
+    constexpr auto batch = static_cast<std::int64_t>(TBufStream::kBatchBytes);
     Prepare(static_cast<std::size_t>(3 * batch), true);
     WriteFile(dir / "b", "next");
     int pass = 0;
@@ -226,18 +239,6 @@ void WipeFaults::AbortWithinTheSecondBatch(std::int64_t batch) {
     EXPECT_LE(zeros, 2 * batch);
     EXPECT_EQ(content.find_first_not_of('\xFF', zeros), std::string::npos);
     EXPECT_EQ(files.Log.back(), "close");
-}
-
-TEST_F(WipeFaults, AbortStopsWithinABatchAndRenamesNothing) {
-    // A megabyte per call through the page cache.
-    files.RefuseDirect();
-    AbortWithinTheSecondBatch(std::int64_t{1} << 20);
-}
-
-TEST_F(WipeFaults, AbortStopsWithinADirectBatchAndRenamesNothing) {
-    if (!DirectWritesWork(dir.Path())) GTEST_SKIP() << "no direct I/O on " << dir.Path();
-    // 16 MiB per call past the page cache.
-    AbortWithinTheSecondBatch(std::int64_t{16} << 20);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/resources.h"
 #include "core/win_const.h"
+#include "desktop_api/buf_stream.h"
 #include "support/row_name.h"
 #include "support/wipe_fixture.h"
 
@@ -70,7 +71,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WipeSizes,
                                                     .Size = 1500,
                                                     .Secure = false,
                                                     .Expected = 2048,
-                                                    .Pattern = '\xFF'}),
+                                                    .Pattern = '\xFF'},
+                                           SizeCase{.Name = "LargeWithAnOddTail",
+                                                    .Size = (std::size_t{2} << 20) + 1500,
+                                                    .Secure = true,
+                                                    .Expected = (std::size_t{2} << 20) + 2048,
+                                                    .Pattern = '\xF6'}),
                          RowName());
 
 TEST_F(WipeFixture, PassesRunInOrderAndEachReachesTheDiskBeforeTheNext) {
@@ -89,6 +95,39 @@ TEST_F(WipeFixture, PassesRunInOrderAndEachReachesTheDiskBeforeTheNext) {
     // handle kept for it.
     const std::vector<std::string> onePass = {"seek 0", "write 0+4096", "write 4096+904",
                                               "write 5000+120", "sync"};
+    std::vector<std::string> expected;
+    for (int pass = 0; pass < 3; ++pass)
+        expected.insert(expected.end(), onePass.begin(), onePass.end());
+    expected.insert(expected.end(), {"close", "rename a DELETED.XXX", "erase DELETED.XXX", "close",
+                                     "dirsync", "dirsync", "close"});
+    EXPECT_EQ(files.Log, expected);
+}
+
+TEST_F(WipeFixture, LargeFilePassesGoInLongWritesAndEachReachesTheDiskBeforeTheNext) {
+    constexpr std::size_t kBatch = TBufStream::kBatchBytes;
+    // Two batches and an odd tail, short of the first start of writeback.
+    constexpr std::size_t kSize = 2 * kBatch + 1500;
+    static_assert(static_cast<std::int64_t>(kSize) < TBufStream::kWritebackPiece);
+    const std::string path = dir / "a";
+    WriteFile(path, std::string(kSize, 'A'));
+    window.CacheSize = 4096;
+    shell.AnswerDialog(IDYES);
+
+    Drop({path});
+
+    // The buffers of each pass in calls of a batch, the odd tail of the
+    // original length in a write of its own and the growth to whole blocks
+    // in another, then the sync before the next pass seeks back and before
+    // the rename.
+    const auto at = [](std::size_t offset, std::size_t count) {
+        return std::to_string(offset) + "+" + std::to_string(count);
+    };
+    const std::vector<std::string> onePass = {"seek 0",
+                                              "writev " + at(0, kBatch),
+                                              "writev " + at(kBatch, kBatch),
+                                              "write " + at(2 * kBatch, 1500),
+                                              "write " + at(2 * kBatch + 1500, 548),
+                                              "sync"};
     std::vector<std::string> expected;
     for (int pass = 0; pass < 3; ++pass)
         expected.insert(expected.end(), onePass.begin(), onePass.end());

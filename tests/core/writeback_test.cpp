@@ -8,24 +8,23 @@
 #include <cstdio>
 
 #include "core/win_const.h"
+#include "desktop_api/buf_stream.h"
 #include "support/wipe_fixture.h"
 
 namespace blanqor::test {
 namespace {
 
-constexpr std::int64_t kPiece = std::int64_t{8} << 20;
-constexpr std::size_t kSize = std::size_t{20} << 20;
+constexpr std::int64_t kPiece = TBufStream::kWritebackPiece;
+// Two pieces and a half.
+constexpr auto kSize = static_cast<std::size_t>(kPiece * 5 / 2);
 constexpr std::uint16_t kBuffer = 63 * 1024;
-// The stream hands equal buffers over up to a megabyte per call.
-constexpr std::int64_t kBatch = std::int64_t{1} << 20;
+// The stream hands equal buffers over up to this much per call.
+constexpr auto kBatch = static_cast<std::int64_t>(TBufStream::kBatchBytes);
 const std::string kWiped(kSize + 1024, '\xFF');
 
 class Writeback : public WipeFixture {
   protected:
     void SetUp() override {
-        // Writeback is the page cache's; a large file goes past it where the
-        // filesystem allows.
-        files.RefuseDirect();
         WriteFile(dir / "a", std::string(kSize, 'A'));
         ASSERT_EQ(::link((dir / "a").c_str(), (dir / "kept").c_str()), 0);
         window.SecureWipe = false;

@@ -27,6 +27,7 @@
 #include "core/option_dlg.h"
 #include "core/resources.h"
 #include "core/win_const.h"
+#include "desktop_api/buf_stream.h"
 #include "gated_file_system.h"
 #include "gui_test.h"
 #include "modal_answerer.h"
@@ -295,12 +296,11 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 // A wipe held at its first write, with the file's original bytes all 'x'.
-// The stream hands a large file's pass over 16 MiB per write past the page
-// cache (a megabyte where the filesystem has no direct I/O), so the file is
-// several.
+// The stream hands a large file's pass over a batch per write, so the file
+// is several.
 class HeldWipe : public Desktop {
   protected:
-    static constexpr std::size_t kBatch = 16 << 20;
+    static constexpr std::size_t kBatch = TBufStream::kBatchBytes;
     static constexpr std::size_t kSize = 4 * kBatch;
 
     HeldWipe() : Desktop(true) {
@@ -463,11 +463,10 @@ void AskToClose(IconWindow& icon, Closing how) {
 
 // A drop of four files answered with All Files, its wipe held at the gate in
 // the first write of the first file. That file is several of the largest
-// writes the stream makes (16 MiB past the page cache, a megabyte where the
-// filesystem has no direct I/O); the others are small.
+// writes the stream makes (a batch); the others are small.
 class FourFileWipe : public Desktop {
   protected:
-    static constexpr std::size_t kBatch = 16 << 20;
+    static constexpr std::size_t kBatch = TBufStream::kBatchBytes;
     static constexpr std::size_t kSize = 4 * kBatch;
     static constexpr std::size_t kSmall = 1500;
     const std::vector<std::string> kNames = {"1.doc", "2.doc", "3.doc", "4.doc"};

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "desktop_api/buf_stream.h"
 #include "proof_fixture.h"
 #include "stopped_run.h"
 #include "support/loop_mount.h"
@@ -16,9 +17,10 @@ namespace blanqor::test {
 namespace {
 
 const std::string kMarker = "<<BLANQOR-CHANGED-CONTENT-5e1b>>";
-// Three writev calls of 16 MiB per pass, past the page cache.
-constexpr int kWritesPerPass = 3;
-constexpr std::size_t kFileSize = std::size_t{kWritesPerPass} << 24;
+// The stream writes a pass in writev calls of a batch; the change comes
+// between two of them.
+constexpr int kWritesPerPass = 48;
+constexpr std::size_t kFileSize = kWritesPerPass * TBufStream::kBatchBytes;
 const std::string kChanged = EventText(
     "secret.doc was changed by another program while it was wiped; its old content may "
     "survive.");
@@ -83,7 +85,7 @@ TEST_P(ChangedDuringWipe, FileKeepsItsNameTheUserIsToldAndTheImageStillHoldsTheC
 INSTANTIATE_TEST_SUITE_P(Table, ChangedDuringWipe,
                          ::testing::Values(ChangeCase{.Name = "TruncatedAtAThirdOfTheFirstPass",
                                                       .Passes = 1,
-                                                      .AtWrite = 1,
+                                                      .AtWrite = kWritesPerPass / 3,
                                                       .Change = TruncateToZero},
                                            ChangeCase{.Name = "AppendedToDuringTheLastPass",
                                                       .Passes = 3,

@@ -92,16 +92,6 @@ int FaultyFileSystem::WriteRepeated(int handle, const void* chunk, std::size_t s
     return PosixFileSystem::WriteRepeated(handle, chunk, size, times, written);
 }
 
-int FaultyFileSystem::SetDirect(int handle, bool direct) {
-    const std::string name = NameOf(handle);
-    if (direct && m_refuseDirect) {
-        Record("direct refused", name);
-        return EINVAL;
-    }
-    Record(direct ? "direct on" : "direct off", name);
-    return PosixFileSystem::SetDirect(handle, direct);
-}
-
 int FaultyFileSystem::Seek(int handle, std::int64_t position) {
     Record("seek " + std::to_string(position), NameOf(handle));
     return PosixFileSystem::Seek(handle, position);

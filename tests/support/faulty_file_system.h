@@ -28,8 +28,6 @@ class FaultyFileSystem : public PosixFileSystem {
     void FailClose(int err) { m_closeError = err; }
     // Every start of writeback answers `err` (0: a real one).
     void FailWritebacks(int err) { m_writebackError = err; }
-    // Direct I/O is refused (EINVAL), as on a filesystem without it.
-    void RefuseDirect() { m_refuseDirect = true; }
     // Called with the file offset before every write reaches the file, on
     // the thread that writes.
     std::function<void(std::int64_t offset)> BeforeWrite;
@@ -43,7 +41,6 @@ class FaultyFileSystem : public PosixFileSystem {
     // only the first copy is written, through Write, as a short writev may.
     int WriteRepeated(int handle, const void* chunk, std::size_t size, std::size_t times,
                       std::size_t& written) override;
-    int SetDirect(int handle, bool direct) override;
     int Seek(int handle, std::int64_t position) override;
     int Sync(int handle) override;
     int StartWriteback(int handle, std::int64_t offset, std::int64_t length) override;
@@ -52,11 +49,10 @@ class FaultyFileSystem : public PosixFileSystem {
     int Erase(const FileInDirectory& file) override;
     int SyncDirectory(int directory) override;
 
-    // "write <offset>+<count>", "fail <offset>+<count>", "direct on",
-    // "direct off", "direct refused", "seek <pos>", "sync",
-    // "sync failed", "writeback <offset>+<length>", "close", "rename <name>
-    // <to>", "erase <name>", "dirsync" (the names without their
-    // directories).
+    // "write <offset>+<count>", "writev <offset>+<bytes>", "fail
+    // <offset>+<count>", "seek <pos>", "sync", "sync failed", "writeback
+    // <offset>+<length>", "close", "rename <name> <to>", "erase <name>",
+    // "dirsync" (the names without their directories).
     std::vector<std::string> Log;
     // The entries of Log about the file opened as `name`: those on its open
     // handle, its rename and its erase under any name.
@@ -81,7 +77,6 @@ class FaultyFileSystem : public PosixFileSystem {
     std::deque<int> m_syncErrors;
     int m_closeError = 0;
     int m_writebackError = 0;
-    bool m_refuseDirect = false;
 };
 
 }  // namespace blanqor::test

@@ -2,7 +2,6 @@
 #include "support/temp_dir.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -48,17 +47,6 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return std::move(bytes).str();
-}
-
-bool DirectWritesWork(const std::string& dir) {
-    std::string probe = dir + "/.direct-XXXXXX";
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0) return false;
-    ::unlink(probe.c_str());
-    const int flags = ::fcntl(fd, F_GETFL);
-    const bool works = flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_DIRECT) == 0;
-    ::close(fd);
-    return works;
 }
 
 bool Exists(const std::string& path) {

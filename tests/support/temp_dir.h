@@ -31,8 +31,6 @@ std::vector<std::string> ListDir(const std::string& dir);
 // Leaves a socket file at `path` that nobody listens on, as a server that
 // ended without removing it does; false where it cannot be bound.
 bool MakeSocketFile(const std::string& path);
-// Whether the filesystem of `dir` takes direct I/O (O_DIRECT).
-bool DirectWritesWork(const std::string& dir);
 
 // Whether the test runs with root's privileges (mounts, chattr …).
 bool IsRoot();
