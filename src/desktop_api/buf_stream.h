@@ -59,9 +59,8 @@ class TStream {
 //
 // The disk is not left idle until the Sync: every kWritebackPiece bytes
 // written, the stream asks the kernel to start writing them out, so that the
-// disk works while the next ones are being written, the Sync only waits for
-// the last few, and a large file never holds more than a few pieces of
-// dirty cache.
+// disk works while the next ones are being written and the Sync only waits
+// for the last few.
 class TBufStream : public TStream {
   public:
     // The longest write call of repeated buffers: a megabyte reaches the
