@@ -143,6 +143,9 @@ void TWipeWnd::FolderFileTurn(FilesAhead& ahead, FolderTurns& turns, SeenInDrop&
         ++left.Files;
         seen.Kept(entry.Identity);
     }
+    // A folder may take minutes: the names its files had are synced away as
+    // often as a drop's, not only when the whole folder is done.
+    m_unsynced.SyncIfDue(NameSyncDelay);
 }
 
 void TWipeWnd::FolderLeft(const std::string& name, const FolderLeftovers& left) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -363,6 +364,25 @@ TEST_F(WipeFolder, AllFilesAtTheFolderAnswersTheRestOfTheDrop) {
     EXPECT_FALSE(Exists(tree.Path()));
     EXPECT_FALSE(Exists(dir / "loose"));
     tree.ExpectBytes();
+}
+
+TEST_F(WipeFolder, NamesOfItsFilesAreSyncedAsTheWalkGoesOn) {
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) tree.File(name, "secret");
+    window.NameSyncDelay = std::chrono::milliseconds(0);
+    shell.AnswerDialog(id_YesAll);
+
+    Drop({tree.Path()});
+
+    EXPECT_FALSE(Exists(tree.Path()));
+    tree.ExpectBytes();
+    // With no delay, each file's names are synced before the next rename.
+    EXPECT_EQ(std::count(files.Log.begin(), files.Log.end(), "erase DELETED.XXX"), 6);
+    for (auto at = files.Log.begin(); at != files.Log.end(); ++at) {
+        if (*at != "erase DELETED.XXX") continue;
+        const auto nextRename = std::find_if(
+            at, files.Log.end(), [](const std::string& e) { return e.rfind("rename", 0) == 0; });
+        EXPECT_LT(std::find(at, files.Log.end(), "dirsync"), nextRename);
+    }
 }
 
 TEST_F(WipeFolder, FolderQuestionBeepsUnlessMuted) {
