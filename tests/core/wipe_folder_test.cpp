@@ -377,12 +377,7 @@ TEST_F(WipeFolder, NamesOfItsFilesAreSyncedAsTheWalkGoesOn) {
     tree.ExpectBytes();
     // With no delay, each file's names are synced before the next rename.
     EXPECT_EQ(std::count(files.Log.begin(), files.Log.end(), "erase DELETED.XXX"), 6);
-    for (auto at = files.Log.begin(); at != files.Log.end(); ++at) {
-        if (*at != "erase DELETED.XXX") continue;
-        const auto nextRename = std::find_if(
-            at, files.Log.end(), [](const std::string& e) { return e.rfind("rename", 0) == 0; });
-        EXPECT_LT(std::find(at, files.Log.end(), "dirsync"), nextRename);
-    }
+    ExpectNamesSyncedBeforeEachNextRename();
 }
 
 TEST_F(WipeFolder, FolderQuestionBeepsUnlessMuted) {

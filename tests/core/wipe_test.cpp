@@ -164,12 +164,7 @@ TEST_F(WipeFixture, NamesOfManyFilesAreSyncedTogetherAfterTheirErases) {
 
     EXPECT_TRUE(ListDir(dir.Path()).empty());
     EXPECT_EQ(std::count(files.Log.begin(), files.Log.end(), "dirsync"), 20);
-    for (auto at = files.Log.begin(); at != files.Log.end(); ++at) {
-        if (*at != "erase DELETED.XXX") continue;
-        const auto nextRename = std::find_if(
-            at, files.Log.end(), [](const std::string& e) { return e.rfind("rename", 0) == 0; });
-        EXPECT_LT(std::find(at, files.Log.end(), "dirsync"), nextRename);
-    }
+    ExpectNamesSyncedBeforeEachNextRename();
 }
 
 TEST_F(WipeFixture, AllFilesAnswersTheRestOfTheDropAndTheNextDropAsksAgain) {

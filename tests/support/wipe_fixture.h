@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,17 @@ class WipeFixture : public ::testing::Test {
     void Send(TDropFiles& drop) {
         window.WipeDrop(&drop);
         EXPECT_TRUE(drop.Finished);
+    }
+    // Expects the file services' log to show a directory sync after every
+    // erase and before the next rename: no old name waits for later files.
+    void ExpectNamesSyncedBeforeEachNextRename() const {
+        const auto& log = files.Log;
+        for (auto at = log.begin(); at != log.end(); ++at) {
+            if (*at != "erase DELETED.XXX") continue;
+            const auto nextRename = std::find_if(
+                at, log.end(), [](const std::string& e) { return e.rfind("rename", 0) == 0; });
+            EXPECT_LT(std::find(at, log.end(), "dirsync"), nextRename);
+        }
     }
 
     TempDir dir;
