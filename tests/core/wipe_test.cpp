@@ -79,6 +79,19 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WipeSizes,
                                                     .Pattern = '\xF6'}),
                          RowName());
 
+// The whole log of a Secure Wipe of one file named "a": `onePass` three
+// times, then the close, the rename, the erase and the release of the file's
+// directory, and at the end of the drop the syncs of the directory the name
+// left and of the one it entered (here the same), and the release of the
+// handle kept for it.
+std::vector<std::string> ThreePassesThenRenamedAndErased(const std::vector<std::string>& onePass) {
+    std::vector<std::string> log;
+    for (int pass = 0; pass < 3; ++pass) log.insert(log.end(), onePass.begin(), onePass.end());
+    log.insert(log.end(), {"close", "rename a DELETED.XXX", "erase DELETED.XXX", "close", "dirsync",
+                           "dirsync", "close"});
+    return log;
+}
+
 TEST_F(WipeFixture, PassesRunInOrderAndEachReachesTheDiskBeforeTheNext) {
     const std::string path = dir / "a";
     WriteFile(path, std::string(5000, 'A'));
@@ -87,20 +100,11 @@ TEST_F(WipeFixture, PassesRunInOrderAndEachReachesTheDiskBeforeTheNext) {
 
     Drop({path});
 
-    // Three passes of 5000 bytes + the growth to 6 KiB in 4 KiB chunks, the
-    // original length apart from the growth, each pass ended by a sync; then
-    // the close, the rename, the erase and the release of the file's
-    // directory; at the end of the drop the sync of the directory the name
-    // left and of the one it entered (here the same), and the release of the
-    // handle kept for it.
+    // Each pass: 5000 bytes + the growth to 6 KiB in 4 KiB chunks, the
+    // original length apart from the growth, ended by a sync.
     const std::vector<std::string> onePass = {"seek 0", "write 0+4096", "write 4096+904",
                                               "write 5000+120", "sync"};
-    std::vector<std::string> expected;
-    for (int pass = 0; pass < 3; ++pass)
-        expected.insert(expected.end(), onePass.begin(), onePass.end());
-    expected.insert(expected.end(), {"close", "rename a DELETED.XXX", "erase DELETED.XXX", "close",
-                                     "dirsync", "dirsync", "close"});
-    EXPECT_EQ(files.Log, expected);
+    EXPECT_EQ(files.Log, ThreePassesThenRenamedAndErased(onePass));
 }
 
 TEST_F(WipeFixture, LargeFilePassesGoInLongWritesAndEachReachesTheDiskBeforeTheNext) {
@@ -128,12 +132,7 @@ TEST_F(WipeFixture, LargeFilePassesGoInLongWritesAndEachReachesTheDiskBeforeTheN
                                               "write " + at(2 * kBatch, 1500),
                                               "write " + at(2 * kBatch + 1500, 548),
                                               "sync"};
-    std::vector<std::string> expected;
-    for (int pass = 0; pass < 3; ++pass)
-        expected.insert(expected.end(), onePass.begin(), onePass.end());
-    expected.insert(expected.end(), {"close", "rename a DELETED.XXX", "erase DELETED.XXX", "close",
-                                     "dirsync", "dirsync", "close"});
-    EXPECT_EQ(files.Log, expected);
+    EXPECT_EQ(files.Log, ThreePassesThenRenamedAndErased(onePass));
 }
 
 TEST_F(WipeFixture, NamesOfManyFilesAreSyncedTogetherAfterTheirErases) {
