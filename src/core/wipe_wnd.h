@@ -105,7 +105,7 @@ class TWipeWnd : public TWindow {
     // has every pass on the disk before the next and before its rename, and
     // the files are renamed, erased and told about one at a time in the order
     // of the drop. 1: one file after the other.
-    std::size_t FilesInFlight = 4;
+    std::size_t FilesInFlight = 8;
 
     // Called on the wiping thread at the start and end of every pass and at
     // least every 100 ms in between; for a file wiped ahead of its turn, at
