@@ -382,17 +382,27 @@ const Contender* ShredFor(const std::vector<Contender>& contenders, const Conten
 
 // Runs `argv` in `dir` and waits for it, however long it takes. A child that
 // fails or dies throws std::runtime_error naming the command, so that a
-// broken contender can never pass as a fast one.
+// broken contender can never pass as a fast one. Its time and peak memory
+// are the launcher's report of it, not of the launch: what this process
+// holds is no part of the contender's memory.
 ChildExit RunContender(const std::vector<std::string>& argv, const std::string& dir) {
-    test::ChildProcess child(argv, {.Cwd = dir});
+    const std::string report = dir + ".cost";
+    std::vector<std::string> launch = {Beside("blanqor_bench_launcher"), report};
+    launch.insert(launch.end(), argv.begin(), argv.end());
+    test::ChildProcess child(launch, {.Cwd = dir});
     g_contender = child.Pid();
-    const ChildExit exit = child.Wait(std::chrono::hours(24));
+    ChildExit exit = child.Wait(std::chrono::hours(24));
     g_contender = 0;
-    if (!exit.Succeeded()) {
+    std::ifstream cost(report);
+    const bool reported = static_cast<bool>(cost >> exit.Seconds >> exit.PeakResidentKiB);
+    cost.close();
+    std::filesystem::remove(report);
+    if (!exit.Succeeded() || !reported) {
         std::string command;
         for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + arg;
         if (command.size() > 200) command = command.substr(0, 200) + " …";
-        throw std::runtime_error(exit.Describe() + ": " + command);
+        throw std::runtime_error(exit.Describe() + (reported ? "" : ", no report") + ": " +
+                                 command);
     }
     return exit;
 }
@@ -742,7 +752,8 @@ int RunBenchmark(const Options& options) {
            " find -exec shred on its files, then rm -r)\n"
            "passes alone: Blanqor's own time from each file's first pass to the sync that ends"
            " its last, without opening, renaming and erasing, against the faster bare limit\n"
-           "peak RSS: ru_maxrss of the wiping process\n\n";
+           "peak RSS: ru_maxrss of the contender, started by a small launcher so that it"
+           " carries none of the benchmark's own memory\n\n";
     if (!options.Sizes.empty()) std::cout << SizesTable(options, scratch) << "\n" << std::flush;
     if (!options.FileCounts.empty()) {
         std::cout << ManyFilesTable(options, scratch) << "\n" << std::flush;
