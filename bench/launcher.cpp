@@ -35,7 +35,10 @@ int main(int argc, char** argv) {
     }
     const double start = Now();
     const pid_t pid = ::fork();
-    if (pid < 0) return 127;
+    if (pid < 0) {
+        std::perror("fork");
+        return 127;
+    }
     if (pid == 0) {
         ::execvp(argv[2], argv + 2);
         std::perror(argv[2]);
@@ -47,6 +50,11 @@ int main(int argc, char** argv) {
     do {
         reaped = ::wait4(pid, &status, 0, &usage);
     } while (reaped < 0 && errno == EINTR);
+    // Without its end there is nothing true to report.
+    if (reaped < 0) {
+        std::perror("wait4");
+        return 125;
+    }
     const double seconds = Now() - start;
     std::FILE* report = std::fopen(argv[1], "w");
     if (report == nullptr || std::fprintf(report, "%.6f %ld\n", seconds, usage.ru_maxrss) < 0 ||
