@@ -464,31 +464,31 @@ double MedianOr0(const Spread& spread) {
     return spread.Empty() ? 0 : spread.Median();
 }
 
-// The faster of the two limits named, at `passes`, in `state`.
-double BestOf(const std::vector<Contender>& contenders, const char* direct, const char* buffered,
-              int passes, State state) {
-    return std::max(MedianOr0(Find(contenders, direct, passes)->Rates[state]),
-                    MedianOr0(Find(contenders, buffered, passes)->Rates[state]));
+// The runs of the faster of the two limits named, at `passes`, in `state`.
+const Spread& BestOf(const std::vector<Contender>& contenders, const char* direct,
+                     const char* buffered, int passes, State state) {
+    const Spread& a = Find(contenders, direct, passes)->Rates[state];
+    const Spread& b = Find(contenders, buffered, passes)->Rates[state];
+    return MedianOr0(a) >= MedianOr0(b) ? a : b;
 }
 
 std::vector<std::vector<std::string>> SizeRows(const std::vector<Contender>& contenders,
                                                std::uint64_t size, State state) {
-    const double anchor = MedianOr0(Find(contenders, kAnchor)->Rates[state]);
+    const Spread& anchor = Find(contenders, kAnchor)->Rates[state];
     // The passes alone write and sync, as the bare limits do; a whole run
     // erases too, as the limits + rm do, at the same number of passes.
-    const double bare = BestOf(contenders, kDirectLimit, kBufferedLimit, 1, state);
+    const Spread& bare = BestOf(contenders, kDirectLimit, kBufferedLimit, 1, state);
     std::vector<std::vector<std::string>> rows;
     for (const Contender& c : contenders) {
         const Contender* shred = ShredFor(contenders, c);
         const Spread& alone = c.PassRates[state];
-        const double rate = c.Rates[state].Median();
-        const double limit = BestOf(contenders, kDirectLimitRm, kBufferedLimitRm, c.Passes, state);
-        rows.push_back({SizeText(size), kStateNames[state], c.Name, std::to_string(c.Passes),
-                        SpreadText(c.Rates[state]), RatioText(rate, anchor), RatioText(rate, limit),
-                        RatioText(rate, MedianOr0(shred->Rates[state])),
-                        alone.Empty() ? "-" : SpreadText(alone),
-                        alone.Empty() ? "-" : RatioText(alone.Median(), bare),
-                        KibibytesText(c.PeakResidentKiB)});
+        const Spread& rate = c.Rates[state];
+        const Spread& limit = BestOf(contenders, kDirectLimitRm, kBufferedLimitRm, c.Passes, state);
+        rows.push_back(
+            {SizeText(size), kStateNames[state], c.Name, std::to_string(c.Passes), SpreadText(rate),
+             RatioText(rate, anchor), RatioText(rate, limit), RatioText(rate, shred->Rates[state]),
+             alone.Empty() ? "-" : SpreadText(alone), alone.Empty() ? "-" : RatioText(alone, bare),
+             KibibytesText(c.PeakResidentKiB)});
     }
     return rows;
 }
@@ -551,7 +551,7 @@ std::string ManyFilesTable(const Options& options, const ScratchDir& scratch) {
             const Contender* shred = ShredFor(contenders, c);
             rows.push_back({std::to_string(count), c.Name, std::to_string(c.Passes),
                             SpreadText(c.Rates[kWarm]),
-                            RatioText(c.Rates[kWarm].Median(), shred->Rates[kWarm].Median()),
+                            RatioText(c.Rates[kWarm], shred->Rates[kWarm]),
                             KibibytesText(c.PeakResidentKiB)});
         }
     }
@@ -629,7 +629,7 @@ std::string StartTable(const Options& options, const ScratchDir& scratch) {
     std::vector<std::vector<std::string>> rows;
     for (const Starter& s : starters) {
         rows.push_back({s.Name, SpreadText(s.Milliseconds),
-                        RatioText(s.Milliseconds.Median(), starters.back().Milliseconds.Median()),
+                        RatioText(s.Milliseconds, starters.back().Milliseconds),
                         KibibytesText(s.PeakResidentKiB)});
     }
     return FormatTable(
@@ -753,7 +753,9 @@ int RunBenchmark(const Options& options) {
            "passes alone: Blanqor's own time from each file's first pass to the sync that ends"
            " its last, without opening, renaming and erasing, against the faster bare limit\n"
            "peak RSS: ru_maxrss of the contender, started by a small launcher so that it"
-           " carries none of the benchmark's own memory\n\n";
+           " carries none of the benchmark's own memory\n"
+           "ratios: the median over the rounds of each run against the other side's run of the"
+           " same round and cache state\n\n";
     if (!options.Sizes.empty()) std::cout << SizesTable(options, scratch) << "\n" << std::flush;
     if (!options.FileCounts.empty()) {
         std::cout << ManyFilesTable(options, scratch) << "\n" << std::flush;

@@ -49,10 +49,17 @@ std::string SpreadText(const Spread& spread) {
            Significant(spread.Max()) + ")";
 }
 
-std::string RatioText(double value, double reference) {
-    if (!(reference > 0)) return "-";
+std::string RatioText(const Spread& value, const Spread& reference) {
+    Spread ratios;
+    const std::size_t runs = std::min(value.Values().size(), reference.Values().size());
+    for (std::size_t run = 0; run < runs; ++run) {
+        if (reference.Values()[run] > 0) {
+            ratios.Add(value.Values()[run] / reference.Values()[run]);
+        }
+    }
+    if (ratios.Empty()) return "-";
     char text[16];
-    std::snprintf(text, sizeof text, "%.2f", value / reference);
+    std::snprintf(text, sizeof text, "%.2f", ratios.Median());
     return text;
 }
 
