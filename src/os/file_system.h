@@ -127,9 +127,12 @@ class FileSystem {
     //
     // The private directory is kept for the next erases in the same
     // directory until EndErases, so that a drop of many files makes and
-    // removes one instead of one per file.
+    // removes one instead of one per file. The name is gone when Erase
+    // returns; the file's blocks may be freed a little later, by EndErases
+    // at the latest.
     virtual int Erase(const FileInDirectory& file) = 0;
-    // Removes the private directory the erases kept, if any.
+    // Removes the private directory the erases kept, if any, and returns
+    // once the blocks of every file erased are freed.
     virtual void EndErases() = 0;
     // Whether the name of `file` still refers to `file.Identity`: 0, ESTALE,
     // or the errno of the lookup (ENOENT once it is gone).

@@ -55,6 +55,14 @@ int CheckIn(int dirFd, const std::string& name, const FileIdentity& expected) {
     return IdentityOf(st) == expected ? 0 : ESTALE;
 }
 
+// Whether the descriptor `fd` is open on the file `expected`: 0, ESTALE, or
+// the errno of fstat(2).
+int CheckHeld(int fd, const FileIdentity& expected) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    return IdentityOf(st) == expected ? 0 : ESTALE;
+}
+
 // Moves `from` to `to` in the directory open on `toFd` while it is the file
 // it must be; should it have been swapped at the last moment, the file that
 // was moved goes back where it came from.
@@ -84,7 +92,12 @@ int LinkIn(const FileInDirectory& from, int toFd, const std::string& to) {
 // Moves the name into the private directory open on `privateFd`, where
 // nobody else can swap it, and unlinks it there if it is the file; anything
 // else is moved back.
-int ParkAndUnlink(int privateFd, const FileInDirectory& file) {
+//
+// With `closes`, the file is held open across the unlink, so that the
+// unlink takes only the name: its blocks are freed (and, on a filesystem
+// mounted with discard, trimmed) when `closes` lets it go, while the wipe
+// goes on with the next file.
+int ParkAndUnlink(int privateFd, const FileInDirectory& file, DeferredClose* closes) {
     // A name already swapped is not moved at all.
     int err = CheckIn(file.Directory, file.Name, file.Identity);
     if (err == 0) {
@@ -92,13 +105,32 @@ int ParkAndUnlink(int privateFd, const FileInDirectory& file) {
                   ? 0
                   : errno;
     }
-    if (err == 0) {
-        err = CheckIn(privateFd, "x", file.Identity);
-        if (err == 0) err = ::unlinkat(privateFd, "x", 0) == 0 ? 0 : errno;
-        if (err != 0)
-            ::renameat2(privateFd, "x", file.Directory, file.Name.c_str(), RENAME_NOREPLACE);
+    if (err != 0) return err;
+    // Without a descriptor to spare, the name is checked and unlinked as it
+    // is, and the unlink waits for the blocks.
+    const int held = closes ? ::openat(privateFd, "x", O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+    err = held < 0 ? CheckIn(privateFd, "x", file.Identity) : CheckHeld(held, file.Identity);
+    if (err == 0) err = ::unlinkat(privateFd, "x", 0) == 0 ? 0 : errno;
+    if (err != 0) ::renameat2(privateFd, "x", file.Directory, file.Name.c_str(), RENAME_NOREPLACE);
+    if (held >= 0 && err == 0) {
+        closes->Close(held);
+    } else if (held >= 0) {
+        ::close(held);
     }
     return err;
+}
+
+// Whether a file erased in the directory open on `dirFd` may be held open
+// across its unlink: only on local filesystems, whose unlink then takes the
+// name alone. A network or FUSE filesystem may instead rename a file that
+// is still open (.nfs…, .fuse_hidden…), and that name would outlive the
+// private directory.
+bool MayHoldAcrossUnlink(int dirFd) {
+    struct statfs fs {};
+    if (::fstatfs(dirFd, &fs) != 0) return false;
+    const FilesystemType* type = FindFilesystemType(fs.f_type);
+    return type != nullptr && !type->KernelWindow &&
+           (type->Behaviour == Overwrite::InPlace || type->Behaviour == Overwrite::CopyOnWrite);
 }
 
 // Unlinks the name if it is the file. Someone who may write the directory
@@ -312,7 +344,7 @@ PosixFileSystem::~PosixFileSystem() {
 int PosixFileSystem::Erase(const FileInDirectory& file) {
     int room = -1;
     if (RoomIn(file.Directory, room) != 0) return CheckAndUnlink(file);
-    const int err = ParkAndUnlink(room, file);
+    const int err = ParkAndUnlink(room, file, m_room.HoldAcrossUnlink ? &m_closes : nullptr);
     if (err != EEXIST) return err;
     // A name an earlier erase could neither remove nor move back still
     // fills the room: it stays there, and this name goes through a new one.
@@ -320,7 +352,7 @@ int PosixFileSystem::Erase(const FileInDirectory& file) {
     ::close(m_room.ParentHandle);
     m_room = {};
     if (RoomIn(file.Directory, room) != 0) return CheckAndUnlink(file);
-    return ParkAndUnlink(room, file);
+    return ParkAndUnlink(room, file, m_room.HoldAcrossUnlink ? &m_closes : nullptr);
 }
 
 // The private directory in the directory open on `directory`: the one kept
@@ -333,8 +365,8 @@ int PosixFileSystem::RoomIn(int directory, int& room) {
         room = m_room.Handle;
         return 0;
     }
-    EndErases();
-    EraseRoom made{IdentityOf(st), -1, -1, {}};
+    LeaveRoom();
+    EraseRoom made{IdentityOf(st), -1, -1, {}, false};
     made.ParentHandle = ::openat(directory, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (made.ParentHandle < 0) return errno;
     int err = MakePrivateDirectory(made.ParentHandle, made.Name);
@@ -350,12 +382,18 @@ int PosixFileSystem::RoomIn(int directory, int& room) {
         ::close(made.ParentHandle);
         return err;
     }
+    made.HoldAcrossUnlink = MayHoldAcrossUnlink(made.Handle);
     m_room = made;
     room = m_room.Handle;
     return 0;
 }
 
 void PosixFileSystem::EndErases() {
+    LeaveRoom();
+    m_closes.Wait();
+}
+
+void PosixFileSystem::LeaveRoom() {
     if (m_room.Handle < 0) return;
     ::close(m_room.Handle);
     ::unlinkat(m_room.ParentHandle, m_room.Name.c_str(), AT_REMOVEDIR);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "os/deferred_close.h"
 #include "os/file_system.h"
 
 namespace blanqor {
@@ -46,10 +47,15 @@ class PosixFileSystem : public FileSystem {
         int ParentHandle = -1;
         int Handle = -1;
         std::string Name;
+        bool HoldAcrossUnlink = false;
     };
     int RoomIn(int directory, int& room);
+    // Removes the private directory, without waiting for the erased files'
+    // blocks to be freed.
+    void LeaveRoom();
 
     EraseRoom m_room;
+    DeferredClose m_closes;
 };
 
 }  // namespace blanqor

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "os/deferred_close.h"
+
+#include <unistd.h>
+
+namespace blanqor {
+
+DeferredClose::~DeferredClose() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void DeferredClose::Close(int fd) {
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+        m_changed.wait(lock, [this] { return m_waiting.size() < kMostWaiting; });
+        m_waiting.push_back(fd);
+    }
+    m_changed.notify_all();
+}
+
+void DeferredClose::Wait() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_waiting.empty() && !m_closing; });
+}
+
+// Stops only once nothing is left to close.
+void DeferredClose::Run() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+        if (m_waiting.empty()) return;
+        const int fd = m_waiting.front();
+        m_waiting.pop_front();
+        m_closing = true;
+        lock.unlock();
+        // Nothing was written through it: a failure has nothing to tell.
+        ::close(fd);
+        lock.lock();
+        m_closing = false;
+        m_changed.notify_all();
+    }
+}
+
+}  // namespace blanqor

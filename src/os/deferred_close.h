@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace blanqor {
+
+// Closes descriptors on a thread of its own. The last close of a file whose
+// names are all gone frees its blocks, and on a filesystem mounted with
+// discard the kernel trims them before that close returns: a wait on the
+// disk that has nothing to do with the wipe's own order.
+class DeferredClose {
+  public:
+    // At most this many descriptors wait at once; Close waits for room
+    // beyond it, so that a long run of erases never nears the process's
+    // limit of open files.
+    static constexpr std::size_t kMostWaiting = 64;
+
+    DeferredClose() = default;
+    DeferredClose(const DeferredClose&) = delete;
+    DeferredClose& operator=(const DeferredClose&) = delete;
+    // Closes every descriptor handed over before it returns.
+    ~DeferredClose();
+
+    // Takes `fd`, which must be open, and closes it soon.
+    void Close(int fd);
+    // Returns once every descriptor handed over so far is closed.
+    void Wait();
+
+  private:
+    void Run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<int> m_waiting;
+    bool m_closing = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+}  // namespace blanqor
