@@ -3,11 +3,15 @@
 // that no longer leads to the file they were given.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "os/posix_file_system.h"
 #include "support/child_process.h"
@@ -240,6 +244,71 @@ TEST_F(HeldDirectoryTest, EveryCallStaysInTheHeldDirectoryWhenItsPathIsSwapped) 
     EXPECT_EQ(ListDir(dir / "sub.moved"), std::vector<std::string>{});
     EXPECT_EQ(ListDir(dir / "decoy"), std::vector<std::string>{"a"});
     EXPECT_EQ(ReadFile(dir / "decoy/a"), "decoy");
+}
+
+// How many descriptors of this process are open on files under `dir` whose
+// names are all gone.
+int OpenOnErasedFiles(const std::string& dir) {
+    int found = 0;
+    for (const std::string& fd : ListDir("/proc/self/fd")) {
+        std::array<char, 4096> target{};
+        const ssize_t n =
+            ::readlink(("/proc/self/fd/" + fd).c_str(), target.data(), target.size() - 1);
+        const std::string_view link(target.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (link.starts_with(dir) && link.ends_with(" (deleted)")) ++found;
+    }
+    return found;
+}
+
+// The erase waits for nothing but the name; whatever frees the file's
+// blocks afterwards is over once EndErases returns.
+TEST_F(HeldDirectoryTest, EraseTakesTheNameAtOnceAndEndErasesLetsEveryFileGo) {
+    // Enough of them, and large enough, that freeing them takes a while.
+    std::vector<FileInDirectory> erased;
+    for (int k = 0; k < 32; ++k) {
+        const std::string name = "f" + std::to_string(k);
+        WriteFile(dir / ("sub/" + name), std::string(1024 * 1024UL, 'x'));
+        erased.push_back(In(name));
+    }
+
+    for (const FileInDirectory& file : erased) {
+        ASSERT_EQ(files.Erase(file), 0);
+        EXPECT_EQ(files.Check(file), ENOENT);
+    }
+    EXPECT_EQ(ListDir(dir / "sub"), PrivateDirectories(dir / "sub"));
+    files.EndErases();
+
+    EXPECT_EQ(OpenOnErasedFiles(dir.Path()), 0);
+    EXPECT_TRUE(ListDir(dir / "sub").empty());
+}
+
+TEST_F(HeldDirectoryTest, EraseStillTakesTheNameWithNoDescriptorToSpare) {
+    WriteFile(dir / "sub/first", "first");
+    WriteFile(dir / "sub/second", "second");
+    const FileInDirectory first = In("first");
+    const FileInDirectory second = In("second");
+
+    // uid 0: the caller's user, in a child whose limit of open files can be
+    // used up without harm.
+    const std::string result = RunAsUser(
+        [&] {
+            PosixFileSystem mine;
+            if (mine.Erase(first) != 0) return std::string("first not erased");
+            const rlimit few{64, 64};
+            if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return std::string("no limit set");
+            std::vector<int> filler;
+            for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+                filler.push_back(fd);
+            }
+            const int err = mine.Erase(second);
+            for (int fd : filler) ::close(fd);
+            mine.EndErases();
+            return std::to_string(err);
+        },
+        0);
+
+    EXPECT_EQ(result, "0");
+    EXPECT_TRUE(ListDir(dir / "sub").empty());
 }
 
 TEST(Layout, GivesTheSizeAndTheExtentsOfTheOriginalLength) {
