@@ -23,6 +23,17 @@ int Fail(const char* what, const std::string& path) {
     return 1;
 }
 
+// Reads all of `path` into the page cache; a file that cannot be read is
+// simply left out.
+void ReadThrough(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::vector<char> piece(kPiece);
+    while (::read(fd, piece.data(), piece.size()) > 0) {
+    }
+    ::close(fd);
+}
+
 }  // namespace
 
 int WriteBufferedWithEarlyWriteback(const std::string& path, std::uint64_t size, int passes) {
@@ -50,7 +61,7 @@ int WriteBufferedWithEarlyWriteback(const std::string& path, std::uint64_t size,
     return ::close(fd) == 0 ? 0 : Fail("cannot close", path);
 }
 
-std::string DropCachesAndIdle(double idleSeconds) {
+std::string DropCachesAndIdle(double idleSeconds, const std::vector<std::string>& programs) {
     ::sync();
     const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
     if (fd < 0) return std::string("cannot open /proc/sys/vm/drop_caches: ") + std::strerror(errno);
@@ -58,6 +69,7 @@ std::string DropCachesAndIdle(double idleSeconds) {
     const int err = errno;
     ::close(fd);
     if (!dropped) return std::string("cannot drop the page cache: ") + std::strerror(err);
+    for (const std::string& program : programs) ReadThrough(program);
     std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
     return {};
 }

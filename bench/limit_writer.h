@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace blanqor::bench {
 
@@ -13,9 +14,13 @@ namespace blanqor::bench {
 // what failed.
 int WriteBufferedWithEarlyWriteback(const std::string& path, std::uint64_t size, int passes);
 
-// Empties the page cache (as root) and lets the machine sit idle for
-// `idleSeconds`, the state in which a desktop finds a disk it has not used
-// for a while. Result: empty, or why the cache could not be dropped.
-std::string DropCachesAndIdle(double idleSeconds);
+// Empties the page cache (as root), reads the files `programs` back into it
+// and lets the machine sit idle for `idleSeconds`: the state in which a
+// desktop finds a disk it has not used for a while. The programs stay
+// cached, as installed programs in use are (and the wipe's own window is
+// resident while it waits for a drop), so that a cold run times the data
+// and the memory, not how fast each contender's executable loads. Result:
+// empty, or why the cache could not be dropped.
+std::string DropCachesAndIdle(double idleSeconds, const std::vector<std::string>& programs = {});
 
 }  // namespace blanqor::bench

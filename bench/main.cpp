@@ -409,6 +409,28 @@ ChildExit RunContender(const std::vector<std::string>& argv, const std::string& 
 
 // Whether the cold state can be had here; empty when it can, else why not.
 std::string g_noCold;
+// What every contender's process starts from, kept cached in the cold state.
+std::vector<std::string> g_programs;
+
+// This benchmark's own executable and libraries (its wipe and its buffered
+// limit run as it), the launcher, each candidate, and the tools the other
+// contenders run.
+std::vector<std::string> ProgramFiles(const Options& options) {
+    std::vector<std::string> files;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t path = line.find('/');
+        if (path != std::string::npos) files.push_back(line.substr(path));
+    }
+    files.push_back(Beside("blanqor_bench_launcher"));
+    for (const auto& candidate : options.Candidates) files.push_back(candidate.second);
+    for (const char* tool : {"sh", "dd", "rm", "shred", "find"}) {
+        files.push_back(test::FindTool(tool));
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
 
 std::vector<State> States() {
     if (g_noCold.empty()) return {kWarm, kCold};
@@ -430,7 +452,7 @@ Timing RunOnce(Contender& contender, const std::vector<DataFile>& files, const s
     std::filesystem::create_directories(std::filesystem::path(files.at(0).Path).parent_path());
     CreateDataFiles(files, variant);
     if (state == kCold) {
-        const std::string why = DropCachesAndIdle(idleSeconds);
+        const std::string why = DropCachesAndIdle(idleSeconds, g_programs);
         if (!why.empty()) throw std::runtime_error(why);
     }
     std::vector<std::string> paths;
@@ -733,6 +755,7 @@ int RunBenchmark(const Options& options) {
     std::signal(SIGINT, Interrupt);
     std::signal(SIGTERM, Interrupt);
     g_noCold = DropCachesAndIdle(0);
+    g_programs = ProgramFiles(options);
     ScratchDir scratch(options.Directory);
     std::cout
         << "Blanqor wipe benchmark in " << std::filesystem::canonical(options.Directory).string()
@@ -740,7 +763,9 @@ int RunBenchmark(const Options& options) {
         << "\nfilesystem: " << DescribeFilesystem(scratch.Path()) << "\nruns: " << options.Runs
         << " per figure, all contenders in turn on fresh files of pseudo-random data,"
            " synced and dropped from the cache before each run\n"
-           "cache: warm runs start at once; cold runs after the whole page cache was dropped and "
+           "cache: warm runs start at once; cold runs after the whole page cache was dropped, the"
+           " contenders' programs and libraries read back (the desktop program is resident when"
+           " a drop comes), and "
         << options.IdleSeconds << " s idle"
         << (g_noCold.empty() ? "" : " (no cold runs here: " + g_noCold + ")")
         << "\nMiB/s per pass: file size x passes / wall time of the process (open to exit)\n"
