@@ -2,17 +2,19 @@
 #include "app/single_instance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-#include <QFile>
-#include <QLocalSocket>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
+#include <utility>
 
 #include "app/instance_message.h"
 
@@ -37,12 +39,10 @@ std::string FallbackDirectory() {
     return {};
 }
 
-bool PeerIsThisUser(const QLocalSocket& socket) {
+bool PeerIsThisUser(int socket) {
     ucred peer{};
     socklen_t size = sizeof peer;
-    return getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
-                      &size) == 0 &&
-           peer.uid == geteuid();
+    return getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
 }
 
 // Held while a start decides whether it is the instance.
@@ -64,21 +64,125 @@ class DirectoryLock {
     bool m_locked = false;
 };
 
+// A socket descriptor that closes with its owner.
+class Socket {
+  public:
+    Socket() : m_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    ~Socket() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    int Fd() const { return m_fd; }
+    int Release() { return std::exchange(m_fd, -1); }
+
+  private:
+    int m_fd;
+};
+
+// What errno `err` means, for the messages on stderr.
+std::string ErrorText(int err) {
+    char buffer[256];
+    // GNU's strerror_r answers the text, which need not be in the buffer.
+    return strerror_r(err, buffer, sizeof buffer);
+}
+
+// The address of the socket file `path`; false where the path is too long
+// for one.
+bool AddressOf(const std::string& path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    return true;
+}
+
+// Waits until `socket` is ready for `events`; false after the timeout.
+bool WaitFor(int socket, short events) {
+    pollfd ready{socket, events, 0};
+    int n = 0;
+    do {
+        n = poll(&ready, 1, kAnswerTimeoutMs);
+    } while (n < 0 && errno == EINTR);
+    return n == 1;
+}
+
+bool SendAll(int socket, const std::string& message) {
+    for (std::size_t sent = 0; sent < message.size();) {
+        if (!WaitFor(socket, POLLOUT)) return false;
+        const ssize_t n =
+            send(socket, message.data() + sent, message.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The running instance's answer byte, or 0 when it gave none.
-char HandOver(QLocalSocket& socket, const std::vector<std::string>& files) {
-    if (!PeerIsThisUser(socket)) return 0;
-    const std::string message = EncodeHandOver(files);
-    socket.write(message.data(), static_cast<qint64>(message.size()));
+char HandOver(int socket, const std::vector<std::string>& files) {
+    if (!PeerIsThisUser(socket) || !SendAll(socket, EncodeHandOver(files))) return 0;
     char answer = 0;
-    // Waiting for the answer also writes out the message.
-    if (!socket.waitForReadyRead(kAnswerTimeoutMs) || socket.read(&answer, 1) != 1) return 0;
+    if (!WaitFor(socket, POLLIN) || recv(socket, &answer, 1, MSG_DONTWAIT) != 1) return 0;
     return answer;
 }
 
-bool NoOneListens(QLocalSocket::LocalSocketError error) {
-    return error == QLocalSocket::ServerNotFoundError ||
-           error == QLocalSocket::ConnectionRefusedError;
-}
+// One later start's connection: what it sends is gathered until it is one
+// whole message, which is answered with one byte and the connection closed.
+// A connection that sends anything else, or nothing for too long, is closed.
+class Connection : public QObject {
+  public:
+    Connection(int fd, QObject& parent,
+               const std::function<bool(std::vector<std::string>)>& onArrival)
+        : QObject(&parent),
+          m_fd(fd),
+          m_notifier(fd, QSocketNotifier::Read, this),
+          m_onArrival(onArrival) {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { Receive(); });
+        QTimer::singleShot(kAnswerTimeoutMs, this, [this] { Finish(); });
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() override {
+        m_notifier.setEnabled(false);
+        close(m_fd);
+    }
+
+  private:
+    void Receive() {
+        char piece[64 * 1024];
+        ssize_t n = 0;
+        while ((n = recv(m_fd, piece, sizeof piece, MSG_DONTWAIT)) > 0) {
+            m_received.append(piece, static_cast<std::size_t>(n));
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return Finish();
+        DecodedHandOver message = DecodeHandOver(m_received);
+        if (message.Status == DecodedHandOver::Invalid) return Finish();
+        if (message.Status == DecodedHandOver::Incomplete) {
+            // Closed before the whole message came.
+            if (n == 0) Finish();
+            return;
+        }
+        m_notifier.setEnabled(false);
+        const bool taken = !m_onArrival || m_onArrival(std::move(message.Files));
+        // At once: the window may be about to open a modal question. One
+        // byte always fits into the empty buffer of a new connection.
+        send(m_fd, taken ? &kHandOverAccepted : &kHandOverRefused, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        Finish();
+    }
+
+    void Finish() {
+        m_notifier.setEnabled(false);
+        deleteLater();
+    }
+
+    int m_fd;
+    QSocketNotifier m_notifier;
+    const std::function<bool(std::vector<std::string>)>& m_onArrival;
+    std::string m_received;
+};
 
 }  // namespace
 
@@ -99,6 +203,11 @@ void ProvideRuntimeDirectory() {
     if (!directory.empty()) setenv("XDG_RUNTIME_DIR", directory.c_str(), 0);
 }
 
+SingleInstance::~SingleInstance() {
+    m_notifier.reset();
+    if (m_listening >= 0) close(m_listening);
+}
+
 SingleInstance::Role SingleInstance::Start(const std::vector<std::string>& files) {
     if (m_directory.empty()) {
         std::fprintf(stderr, "blanqor: no private runtime directory; running on its own\n");
@@ -110,63 +219,67 @@ SingleInstance::Role SingleInstance::Start(const std::vector<std::string>& files
                      m_directory.c_str());
         return Role::Alone;
     }
-    const QString name =
-        QFile::decodeName(QByteArray::fromStdString(m_directory + "/blanqor.socket"));
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (socket.waitForConnected(kAnswerTimeoutMs)) {
-        const char answer = HandOver(socket, files);
+    const std::string path = m_directory + "/blanqor.socket";
+    sockaddr_un address{};
+    const Socket socket;
+    if (!AddressOf(path, address) || socket.Fd() < 0) {
+        std::fprintf(stderr, "blanqor: no socket can be had at %s; running on its own\n",
+                     path.c_str());
+        return Role::Alone;
+    }
+    // A listener that does not take the connection in time is as unreachable
+    // as one that does not answer.
+    const timeval timeout{kAnswerTimeoutMs / 1000, 0};
+    setsockopt(socket.Fd(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    if (connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        const char answer = HandOver(socket.Fd(), files);
         if (answer == kHandOverAccepted) return Role::HandedOver;
         std::fprintf(stderr, answer == kHandOverRefused
                                  ? "blanqor: the running Blanqor is closing; nothing was wiped\n"
                                  : "blanqor: the running Blanqor did not take the files\n");
         return Role::Unreachable;
     }
-    if (!NoOneListens(socket.error())) {
+    // No file, or a file that no one listens on: what a crashed instance
+    // leaves behind.
+    if (errno != ENOENT && errno != ECONNREFUSED) {
         std::fprintf(stderr, "blanqor: cannot reach the running Blanqor: %s\n",
-                     qPrintable(socket.errorString()));
+                     ErrorText(errno).c_str());
         return Role::Unreachable;
     }
-    return Listen(name);
+    return Listen(path);
 }
 
-SingleInstance::Role SingleInstance::Listen(const QString& name) {
-    QLocalServer::removeServer(name);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(name)) {
-        std::fprintf(stderr, "blanqor: cannot listen on %s: %s; running on its own\n",
-                     qPrintable(name), qPrintable(m_server.errorString()));
+SingleInstance::Role SingleInstance::Listen(const std::string& path) {
+    unlink(path.c_str());
+    Socket socket;
+    sockaddr_un address{};
+    AddressOf(path, address);
+    // The directory is private already; the socket is too, should the
+    // directory ever be opened up.
+    const bool listening =
+        socket.Fd() >= 0 &&
+        bind(socket.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        chmod(path.c_str(), 0600) == 0 && listen(socket.Fd(), SOMAXCONN) == 0 &&
+        fcntl(socket.Fd(), F_SETFL, O_NONBLOCK) == 0;
+    if (!listening) {
+        std::fprintf(stderr, "blanqor: cannot listen on %s: %s; running on its own\n", path.c_str(),
+                     ErrorText(errno).c_str());
         return Role::Alone;
     }
-    QObject::connect(&m_server, &QLocalServer::newConnection, [this] { Accept(); });
+    m_listening = socket.Release();
+    m_notifier = std::make_unique<QSocketNotifier>(m_listening, QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { Accept(); });
     return Role::Serving;
 }
 
 void SingleInstance::Accept() {
-    while (QLocalSocket* client = m_server.nextPendingConnection()) {
-        if (!PeerIsThisUser(*client)) {
-            client->abort();
-            client->deleteLater();
+    int client = -1;
+    while ((client = accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) {
+        if (!PeerIsThisUser(client)) {
+            close(client);
             continue;
         }
-        QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        QTimer::singleShot(kAnswerTimeoutMs, client, [client] { client->abort(); });
-        auto received = std::make_shared<std::string>();
-        QObject::connect(client, &QLocalSocket::readyRead, client, [this, client, received] {
-            *received += client->readAll().toStdString();
-            DecodedHandOver message = DecodeHandOver(*received);
-            if (message.Status == DecodedHandOver::Incomplete) return;
-            QObject::disconnect(client, &QLocalSocket::readyRead, nullptr, nullptr);
-            if (message.Status == DecodedHandOver::Invalid) {
-                client->abort();
-                return;
-            }
-            const bool taken = !OnArrival || OnArrival(std::move(message.Files));
-            client->write(taken ? &kHandOverAccepted : &kHandOverRefused, 1);
-            // At once: the window may be about to open a modal question.
-            client->flush();
-            client->disconnectFromServer();
-        });
+        new Connection(client, m_connections, OnArrival);
     }
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QLocalServer>
+#include <QObject>
+#include <QSocketNotifier>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,9 @@ class SingleInstance {
     };
 
     explicit SingleInstance(std::string directory) : m_directory(std::move(directory)) {}
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+    ~SingleInstance();
 
     // Decided under a lock in the directory, so that starts at the same moment
     // agree on one instance. A socket that no one listens on is what a crashed
@@ -46,11 +51,14 @@ class SingleInstance {
     std::function<bool(std::vector<std::string>)> OnArrival;
 
   private:
-    Role Listen(const QString& name);
+    Role Listen(const std::string& path);
     void Accept();
 
     std::string m_directory;
-    QLocalServer m_server;
+    int m_listening = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    // The parent of every connection still open, so that none outlives this.
+    QObject m_connections;
 };
 
 }  // namespace blanqor
