@@ -127,5 +127,61 @@ TEST(SingleInstanceTest, HandOverFromAnotherUserIsRefused) {
     EXPECT_EQ(arrivals, 0);
 }
 
+// Sends `bytes` to `socket` as this user, ends its side of the sending and
+// says what came back.
+std::string AnswerTo(const std::string& socket, const std::string& bytes) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    std::string answer = "cannot connect";
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+        ::shutdown(fd, SHUT_WR) == 0) {
+        char byte = 0;
+        answer = ::read(fd, &byte, 1) == 1 ? std::string(1, byte) : "closed";
+    }
+    ::close(fd);
+    return answer;
+}
+
+struct MessageCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Answer;
+    int Arrivals;
+};
+class Message : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(Message, IsAnsweredOnlyWhenWholeAndValid) {
+    TempDir dir;
+    SingleInstance instance(dir.Path());
+    std::vector<std::vector<std::string>> arrivals;
+    instance.OnArrival = [&](std::vector<std::string> files) {
+        arrivals.push_back(std::move(files));
+        return true;
+    };
+    ASSERT_EQ(instance.Start({}), SingleInstance::Role::Serving);
+
+    auto answer =
+        std::async(std::launch::async, AnswerTo, dir / "blanqor.socket", GetParam().Bytes);
+    QTRY_VERIFY(answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+
+    EXPECT_EQ(answer.get(), GetParam().Answer);
+    ASSERT_EQ(arrivals.size(), static_cast<std::size_t>(GetParam().Arrivals));
+    if (!arrivals.empty()) {
+        EXPECT_EQ(arrivals[0], std::vector<std::string>{"/a/b c"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Message,
+    ::testing::Values(MessageCase{"Whole", EncodeHandOver({"/a/b c"}),
+                                  std::string(1, kHandOverAccepted), 1},
+                      MessageCase{"CutShort", EncodeHandOver({"/a/b c"}).substr(0, 9), "closed", 0},
+                      MessageCase{"NotAMessage", "hello, world", "closed", 0},
+                      MessageCase{"Nothing", "", "closed", 0}),
+    RowName());
+
 }  // namespace
 }  // namespace blanqor::test
