@@ -15,9 +15,9 @@ DeferredClose::~DeferredClose() {
 }
 
 void DeferredClose::Close(int fd) {
+    if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
     {
         std::unique_lock lock(m_mutex);
-        if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
         m_changed.wait(lock, [this] { return m_waiting.size() < kMostWaiting; });
         m_waiting.push_back(fd);
     }

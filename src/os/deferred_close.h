@@ -13,6 +13,8 @@ namespace blanqor {
 // names are all gone frees its blocks, and on a filesystem mounted with
 // discard the kernel trims them before that close returns: a wait on the
 // disk that has nothing to do with the wipe's own order.
+//
+// Close and Wait are called from one thread, the owner's.
 class DeferredClose {
   public:
     // At most this many descriptors wait at once; Close waits for room
