@@ -154,7 +154,9 @@ class Connection : public QObject {
     void Receive() {
         char piece[64 * 1024];
         ssize_t n = 0;
-        while ((n = recv(m_fd, piece, sizeof piece, MSG_DONTWAIT)) > 0) {
+        // Past the longest message nothing more is read: what came is invalid.
+        while (m_received.size() <= kMaxHandOverBytes &&
+               (n = recv(m_fd, piece, sizeof piece, MSG_DONTWAIT)) > 0) {
             m_received.append(piece, static_cast<std::size_t>(n));
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) return Finish();
