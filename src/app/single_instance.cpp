@@ -167,7 +167,6 @@ class Connection : public QObject {
             if (n == 0) Finish();
             return;
         }
-        m_notifier.setEnabled(false);
         const bool taken = !m_onArrival || m_onArrival(std::move(message.Files));
         // At once: the window may be about to open a modal question. One
         // byte always fits into the empty buffer of a new connection.
@@ -248,14 +247,12 @@ SingleInstance::Role SingleInstance::Start(const std::vector<std::string>& files
                      ErrorText(errno).c_str());
         return Role::Unreachable;
     }
-    return Listen(path);
+    return Listen(path, address);
 }
 
-SingleInstance::Role SingleInstance::Listen(const std::string& path) {
+SingleInstance::Role SingleInstance::Listen(const std::string& path, const sockaddr_un& address) {
     unlink(path.c_str());
     Socket socket;
-    sockaddr_un address{};
-    AddressOf(path, address);
     // The directory is private already; the socket is too, should the
     // directory ever be opened up.
     const bool listening =

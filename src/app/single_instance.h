@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/un.h>
+
 #include <QObject>
 #include <QSocketNotifier>
 #include <functional>
@@ -51,7 +53,7 @@ class SingleInstance {
     std::function<bool(std::vector<std::string>)> OnArrival;
 
   private:
-    Role Listen(const std::string& path);
+    Role Listen(const std::string& path, const sockaddr_un& address);
     void Accept();
 
     std::string m_directory;

@@ -342,9 +342,12 @@ PosixFileSystem::~PosixFileSystem() {
 }
 
 int PosixFileSystem::Erase(const FileInDirectory& file) {
+    const auto park = [&](int room) {
+        return ParkAndUnlink(room, file, m_room.HoldAcrossUnlink ? &m_closes : nullptr);
+    };
     int room = -1;
     if (RoomIn(file.Directory, room) != 0) return CheckAndUnlink(file);
-    const int err = ParkAndUnlink(room, file, m_room.HoldAcrossUnlink ? &m_closes : nullptr);
+    const int err = park(room);
     if (err != EEXIST) return err;
     // A name an earlier erase could neither remove nor move back still
     // fills the room: it stays there, and this name goes through a new one.
@@ -352,7 +355,7 @@ int PosixFileSystem::Erase(const FileInDirectory& file) {
     ::close(m_room.ParentHandle);
     m_room = {};
     if (RoomIn(file.Directory, room) != 0) return CheckAndUnlink(file);
-    return ParkAndUnlink(room, file, m_room.HoldAcrossUnlink ? &m_closes : nullptr);
+    return park(room);
 }
 
 // The private directory in the directory open on `directory`: the one kept
