@@ -468,18 +468,32 @@ Timing RunOnce(Contender& contender, const std::vector<DataFile>& files, const s
 
 // Runs every contender `runs` times in every state, in turn, starting each
 // round with the next one so that none always goes first after the file
-// creation.
+// creation. A round runs all contenders in one state before the next state,
+// so that the two sides of a ratio ran seconds apart, not the length of the
+// other state's idle times.
 void Measure(std::vector<Contender>& contenders, int runs, const std::vector<State>& states,
              const std::string& label,
              const std::function<double(Contender&, int round, State)>& runOnce) {
     for (int round = 0; round < runs; ++round) {
         std::fprintf(stderr, "blanqor_bench: %s, round %d of %d\n", label.c_str(), round + 1, runs);
-        for (std::size_t k = 0; k < contenders.size(); ++k) {
-            Contender& contender =
-                contenders[(k + static_cast<std::size_t>(round)) % contenders.size()];
-            for (State state : states) contender.Rates[state].Add(runOnce(contender, round, state));
+        for (State state : states) {
+            for (std::size_t k = 0; k < contenders.size(); ++k) {
+                Contender& contender =
+                    contenders[(k + static_cast<std::size_t>(round)) % contenders.size()];
+                contender.Rates[state].Add(runOnce(contender, round, state));
+            }
         }
     }
+}
+
+// A wipe of a file below this size takes a fraction of a second here, where
+// one trim more or less moves it by a fifth: its figures get three times
+// the rounds.
+constexpr std::uint64_t kShortWipe = 256 * kMiB;
+constexpr int kShortWipeRounds = 3;
+
+int RoundsFor(std::uint64_t size, int runs) {
+    return size < kShortWipe ? runs * kShortWipeRounds : runs;
 }
 
 double MedianOr0(const Spread& spread) {
@@ -521,7 +535,7 @@ std::string SizesTable(const Options& options, const ScratchDir& scratch) {
         std::vector<Contender> contenders = SizeContenders(options);
         const std::string dir = scratch / "run";
         const std::vector<DataFile> files = {{dir + "/target.bin", size}};
-        Measure(contenders, options.Runs, States(), SizeText(size),
+        Measure(contenders, RoundsFor(size, options.Runs), States(), SizeText(size),
                 [&](Contender& c, int round, State state) {
                     const Timing timing = RunOnce(c, files, dir, static_cast<std::uint64_t>(round),
                                                   state, options.IdleSeconds);
@@ -761,8 +775,10 @@ int RunBenchmark(const Options& options) {
         << "Blanqor wipe benchmark in " << std::filesystem::canonical(options.Directory).string()
         << "\nmachine: " << DescribeMachine()
         << "\nfilesystem: " << DescribeFilesystem(scratch.Path()) << "\nruns: " << options.Runs
-        << " per figure, all contenders in turn on fresh files of pseudo-random data,"
-           " synced and dropped from the cache before each run\n"
+        << " per figure (" << options.Runs * kShortWipeRounds << " for a file under "
+        << SizeText(kShortWipe)
+        << "), all contenders in turn, one cache state after the other, on fresh files of"
+           " pseudo-random data, synced and dropped from the cache before each run\n"
            "cache: warm runs start at once; cold runs after the whole page cache was dropped, the"
            " contenders' programs and libraries read back (the desktop program is resident when"
            " a drop comes), and "
