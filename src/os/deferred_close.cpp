@@ -26,23 +26,22 @@ void DeferredClose::Close(int fd) {
 
 void DeferredClose::Wait() {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_waiting.empty() && !m_closing; });
+    m_changed.wait(lock, [this] { return m_waiting.empty(); });
 }
 
-// Stops only once nothing is left to close.
+// Stops only once nothing is left to close. A descriptor leaves the queue
+// only once it is closed, so that Wait also waits for the close under way.
 void DeferredClose::Run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
         if (m_waiting.empty()) return;
         const int fd = m_waiting.front();
-        m_waiting.pop_front();
-        m_closing = true;
         lock.unlock();
         // Nothing was written through it: a failure has nothing to tell.
         ::close(fd);
         lock.lock();
-        m_closing = false;
+        m_waiting.pop_front();
         m_changed.notify_all();
     }
 }

@@ -17,9 +17,9 @@ namespace blanqor {
 // Close and Wait are called from one thread, the owner's.
 class DeferredClose {
   public:
-    // At most this many descriptors wait at once; Close waits for room
-    // beyond it, so that a long run of erases never nears the process's
-    // limit of open files.
+    // At most this many descriptors wait at once, the one being closed
+    // among them; Close waits for room beyond it, so that a long run of
+    // erases never nears the process's limit of open files.
     static constexpr std::size_t kMostWaiting = 64;
 
     DeferredClose() = default;
@@ -39,7 +39,6 @@ class DeferredClose {
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<int> m_waiting;
-    bool m_closing = false;
     bool m_stopping = false;
     std::thread m_thread;
 };
