@@ -136,6 +136,18 @@ INSTANTIATE_TEST_SUITE_P(
                   .Boxes = {kFull, kContinue, kFull, kContinue, kFull, kContinue},
                   .Wiped = true,
                   .Content = std::string(kLarge, '\xF6')},
+        // The growth given up, the original length overwritten counts only
+        // once it is on the disk.
+        FaultCase{.Name = "FullDiskOnlyPastTheOriginalLengthWithAFailedSyncKeepsTheFile",
+                  .Size = 3000,
+                  .Inject =
+                      [](FaultyFileSystem& f) {
+                          f.FailWritesBeyond(3000, ENOSPC);
+                          f.FailSyncs({EIO});
+                      },
+                  .Answers = {IDNO},
+                  .Boxes = {kFull, kContinue, kAccess29, kNotWiped},
+                  .Wiped = false},
         FaultCase{.Name = "FailedSyncRewritesThePassFromTheStart",
                   .Size = 2000,
                   .Inject = [](FaultyFileSystem& f) { f.FailSyncs({EIO}); },
@@ -239,6 +251,19 @@ TEST_F(WipeFaults, AbortStopsWithinABatchAndRenamesNothing) {
     EXPECT_LE(zeros, 2 * batch);
     EXPECT_EQ(content.find_first_not_of('\xFF', zeros), std::string::npos);
     EXPECT_EQ(files.Log.back(), "close");
+}
+
+// The abort comes after the last pass is on the disk, as the file is closed:
+// the content is overwritten, but nothing is renamed after the answer.
+TEST_F(WipeFaults, AbortAsTheFileClosesRenamesNothing) {
+    Prepare(3000, false);
+    files.BeforeClose = [&] { window.Abort(); };
+
+    Drop({dir / "a"});
+
+    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"a", "kept"}));
+    EXPECT_EQ(ReadFile(dir / "kept"), std::string(3072, '\xFF'));
+    EXPECT_EQ(std::count(files.Log.begin(), files.Log.end(), "rename a DELETED.XXX"), 0);
 }
 
 }  // namespace

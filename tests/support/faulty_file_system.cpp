@@ -133,6 +133,7 @@ int FaultyFileSystem::Close(int handle) {
         }
     }
     Record("close", name);
+    if (BeforeClose) BeforeClose();
     const int err = PosixFileSystem::Close(handle);
     return m_closeError != 0 ? m_closeError : err;
 }

@@ -31,6 +31,8 @@ class FaultyFileSystem : public PosixFileSystem {
     // Called with the file offset before every write reaches the file, on
     // the thread that writes.
     std::function<void(std::int64_t offset)> BeforeWrite;
+    // Called before every close, on the thread that closes.
+    std::function<void()> BeforeClose;
     // Adds `entry` of the test's own to Log, in order with the calls.
     void Note(const std::string& entry);
 
