@@ -11,6 +11,7 @@
 
 #include "core/resources.h"
 #include "gui/desktop_dialog.h"
+#include "gui/dialog_placement.h"
 #include "gui/icon_window.h"
 
 namespace blanqor {
@@ -176,8 +177,11 @@ Qt::WindowModality QtShell::ModalityFor(const QWidget* parent, bool fromWipe) co
     return parent != nullptr && !wipeWaits ? Qt::WindowModal : Qt::ApplicationModal;
 }
 
-// Like QDialog::exec, but keeping the modality chosen for the dialog.
+// Like QDialog::exec, but keeping the modality chosen for the dialog. What
+// the desktop thread asks comes over the dialog it was asked from; what the
+// wipe asks, beside the tile.
 int QtShell::RunModal(QDialog& dialog, bool fromWipe, std::function<void()> dismiss) {
+    new DialogPlacement(dialog, m_window, fromWipe ? nullptr : Innermost());
     m_open.push_back({&dialog, fromWipe, std::move(dismiss)});
     QEventLoop loop;
     connect(&dialog, &QDialog::finished, &loop, &QEventLoop::exit);

@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where the real program's boxes and dialogs come on a real window manager
+// (openbox on Xvfb): never over the tile, whose centre a habitual click
+// aims at, and wholly inside the screen; the tile's menu answers while a
+// question is open.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "screen_shot.h"
+#include "support/child_process.h"
+#include "support/row_name.h"
+#include "support/temp_dir.h"
+#include "support/x_session.h"
+
+namespace blanqor::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr ScreenArea kScreen{0, 0, 1024, 768};
+const std::string kSecret = "the quarterly figures\n";
+
+bool Meet(const ScreenArea& a, const ScreenArea& b) {
+    return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height &&
+           b.Y < a.Y + a.Height;
+}
+
+bool Inside(const ScreenArea& inner, const ScreenArea& outer) {
+    return inner.X >= outer.X && inner.Y >= outer.Y &&
+           inner.X + inner.Width <= outer.X + outer.Width &&
+           inner.Y + inner.Height <= outer.Y + outer.Height;
+}
+
+std::string Describe(const ScreenArea& area) {
+    std::ostringstream text;
+    text << area.Width << "x" << area.Height << " at (" << area.X << ", " << area.Y << ")";
+    return text.str();
+}
+
+// The rectangle of `window` with the frame the window manager drew round it.
+std::optional<ScreenArea> Framed(const XSession& session, const std::string& window) {
+    std::optional<ScreenArea> area = Geometry(session, window);
+    if (!area) return std::nullopt;
+    // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom
+    const std::string extents =
+        Capture({"xprop", "-id", window, "_NET_FRAME_EXTENTS"}, session.Environment()).value_or("");
+    int left = 0, right = 0, top = 0, bottom = 0;
+    const std::size_t equals = extents.find('=');
+    if (equals != std::string::npos) {
+        std::istringstream numbers(extents.substr(equals + 1));
+        char comma = 0;
+        numbers >> left >> comma >> right >> comma >> top >> comma >> bottom;
+    }
+    return ScreenArea{area->X - left, area->Y - top, area->Width + left + right,
+                      area->Height + top + bottom};
+}
+
+// The real program, alone on a display of its own, with a tile at `at`.
+class Program {
+  public:
+    explicit Program(const XSession& session) : m_session(session) {
+        const std::string run = m_dir / "run";
+        mkdir(run.c_str(), 0700);
+        m_environment = session.Environment({
+            "HOME=" + (m_dir / "home"),
+            "XDG_CONFIG_HOME=" + (m_dir / "home/.config"),
+            "XDG_DATA_HOME=" + (m_dir / "home/.local/share"),
+            "XDG_CACHE_HOME=" + (m_dir / "home/.cache"),
+            "XDG_RUNTIME_DIR=" + run,
+        });
+        m_program.emplace(
+            std::vector<std::string>{BLANQOR_PROGRAM},
+            ChildSetup{.Cwd = m_dir.Path(), .Environment = m_environment, .DiscardOutput = true});
+        m_tile = session.WaitForWindow("^Blanqor$", 20s);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    ~Program() {
+        if (m_program) m_program->End(5s);
+    }
+
+    const std::string& Tile() const { return m_tile; }
+    std::string File(const std::string& name) const {
+        WriteFile(m_dir / name, kSecret);
+        return m_dir / name;
+    }
+    // Hands `path` over to the running program, as a file manager's entry does.
+    bool HandOver(const std::string& path) const {
+        ChildProcess later({BLANQOR_PROGRAM, "--", path},
+                           {.Cwd = m_dir.Path(), .Environment = m_environment});
+        return later.Wait(20s).Succeeded();
+    }
+    // The next window of the program other than the tile and `except`.
+    std::string WaitForDialog(const std::vector<std::string>& except = {}) const {
+        std::vector<std::string> others = except;
+        others.push_back(m_tile);
+        return m_session.WaitForWindow("^(Blanqor|Validator)", 20s, others);
+    }
+    bool Gone(const std::string& window) const {
+        for (int i = 0; i < 200; ++i) {
+            const std::vector<std::string> open = m_session.Windows("^(Blanqor|Validator)");
+            if (std::find(open.begin(), open.end(), window) == open.end()) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+  private:
+    const XSession& m_session;
+    TempDir m_dir;
+    std::vector<std::string> m_environment;
+    std::optional<ChildProcess> m_program;
+    std::string m_tile;
+};
+
+// Checks that `window` lies wholly on the screen and clear of the tile.
+void ExpectClearOfTile(const XSession& session, const std::string& window, const std::string& tile,
+                       const std::string& what) {
+    const std::optional<ScreenArea> tileArea = Geometry(session, tile);
+    const std::optional<ScreenArea> area = Framed(session, window);
+    ASSERT_TRUE(tileArea && area) << what;
+    EXPECT_FALSE(Meet(*area, *tileArea))
+        << what << " " << Describe(*area) << " covers the tile " << Describe(*tileArea);
+    EXPECT_TRUE(Inside(*area, kScreen)) << what << " " << Describe(*area) << " leaves the screen";
+}
+
+struct TilePlace {
+    const char* Name;
+    int X;
+    int Y;
+};
+
+class QuestionPlace : public ::testing::TestWithParam<TilePlace> {
+  protected:
+    void SetUp() override {
+        if (!session.SkipReason().empty()) GTEST_SKIP() << session.SkipReason();
+    }
+    XSession session;
+};
+
+// Wherever the tile stands, the question about a handed-over file comes
+// beside it, and the answer decides.
+TEST_P(QuestionPlace, TheQuestionComesBesideTheTile) {
+    Program program(session);
+    ASSERT_FALSE(program.Tile().empty()) << "the program showed no tile";
+    ASSERT_TRUE(session.Xdotool({"windowmove", "--sync", program.Tile(),
+                                 std::to_string(GetParam().X), std::to_string(GetParam().Y)}));
+    const std::string file = program.File("report.txt");
+    ASSERT_TRUE(program.HandOver(file));
+    const std::string question = program.WaitForDialog();
+    ASSERT_FALSE(question.empty()) << "no question came";
+    ExpectClearOfTile(session, question, program.Tile(), "the question");
+    ASSERT_TRUE(session.Activate(question));
+    ASSERT_TRUE(session.Key({"alt+n"}));
+    EXPECT_TRUE(program.Gone(question));
+    EXPECT_EQ(ReadFile(file), kSecret);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Openbox, QuestionPlace,
+    ::testing::Values(TilePlace{"WhereItStarts", 10, 400}, TilePlace{"TopLeft", 0, 0},
+                      TilePlace{"RightEdge", 928, 300}, TilePlace{"BottomRight", 928, 678},
+                      TilePlace{"Centre", 464, 339}, TilePlace{"TopCentre", 464, 0}),
+    RowName());
+
+class DialogPlace : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!session.SkipReason().empty()) GTEST_SKIP() << session.SkipReason();
+    }
+    // Clicks `button` (1 left, 3 right) at the centre of `window`.
+    bool ClickCentre(const std::string& window, const char* button) const {
+        const std::optional<ScreenArea> area = Geometry(session, window);
+        return area &&
+               session.Xdotool({"mousemove", "--sync", std::to_string(area->CentreX()),
+                                std::to_string(area->CentreY())}) &&
+               session.Xdotool({"click", button});
+    }
+    bool Closes(const std::string& window) const {
+        for (int i = 0; i < 200; ++i) {
+            const std::vector<std::string> open = session.Windows(".*");
+            if (std::find(open.begin(), open.end(), window) == open.end()) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    XSession session;
+};
+
+// A click at the tile's centre while a question is open opens the tile's
+// menu, left or right; Escape closes the menu and leaves the question open.
+TEST_F(DialogPlace, TheTilesMenuAnswersWhileAQuestionIsOpen) {
+    Program program(session);
+    ASSERT_FALSE(program.Tile().empty()) << "the program showed no tile";
+    const std::string file = program.File("report.txt");
+    ASSERT_TRUE(program.HandOver(file));
+    const std::string question = program.WaitForDialog();
+    ASSERT_FALSE(question.empty()) << "no question came";
+    for (const char* button : {"1", "3"}) {
+        const std::vector<std::string> before = session.Windows(".*");
+        ASSERT_TRUE(ClickCentre(program.Tile(), button));
+        const std::string menu = session.WaitForWindow(".*", 10s, before);
+        ASSERT_FALSE(menu.empty()) << "button " << button << " opened no menu";
+        ASSERT_TRUE(session.Key({"Escape"}));
+        EXPECT_TRUE(Closes(menu)) << "the menu stayed open";
+        EXPECT_FALSE(session.Windows("^Blanqor $").empty()) << "the question was answered";
+    }
+    EXPECT_EQ(ReadFile(file), kSecret);
+    ASSERT_TRUE(session.Activate(question));
+    ASSERT_TRUE(session.Key({"alt+n"}));
+    EXPECT_TRUE(program.Gone(question));
+}
+
+// About and Options, opened from the tile's menu, come beside the tile; the
+// range box that Options raises comes over Options, still clear of the tile.
+TEST_F(DialogPlace, AboutOptionsAndTheRangeBoxStayClearOfTheTile) {
+    Program program(session);
+    ASSERT_FALSE(program.Tile().empty()) << "the program showed no tile";
+    ASSERT_TRUE(session.Activate(program.Tile()));
+    // The menu: Move, Close, a separator, About, Options.
+    ASSERT_TRUE(session.Key({"Menu", "Up", "Up", "Return"}));
+    const std::string about = program.WaitForDialog();
+    ASSERT_FALSE(about.empty()) << "About did not open";
+    ExpectClearOfTile(session, about, program.Tile(), "About");
+    ASSERT_TRUE(session.Key({"Return"}));
+    ASSERT_TRUE(program.Gone(about));
+
+    ASSERT_TRUE(session.Activate(program.Tile()));
+    ASSERT_TRUE(session.Key({"Menu", "Up", "Return"}));
+    const std::string options = program.WaitForDialog();
+    ASSERT_FALSE(options.empty()) << "Options did not open";
+    ExpectClearOfTile(session, options, program.Tile(), "Options");
+    ASSERT_TRUE(session.Activate(options));
+    ASSERT_TRUE(session.Key({"alt+c", "BackSpace", "0", "Return"}));
+    const std::string range = program.WaitForDialog({options});
+    ASSERT_FALSE(range.empty()) << "the range box did not come";
+    ExpectClearOfTile(session, range, program.Tile(), "the range box");
+    const std::optional<ScreenArea> optionsArea = Framed(session, options);
+    const std::optional<ScreenArea> rangeArea = Framed(session, range);
+    ASSERT_TRUE(optionsArea && rangeArea);
+    EXPECT_TRUE(Meet(*rangeArea, *optionsArea))
+        << "the range box " << Describe(*rangeArea) << " is away from Options "
+        << Describe(*optionsArea);
+    ASSERT_TRUE(session.Key({"Return"}));
+    ASSERT_TRUE(program.Gone(range));
+    ASSERT_TRUE(session.Activate(options));
+    ASSERT_TRUE(session.Key({"Escape"}));
+    EXPECT_TRUE(program.Gone(options));
+}
+
+}  // namespace
+}  // namespace blanqor::test
