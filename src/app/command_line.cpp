@@ -16,27 +16,51 @@ bool IsOption(std::string_view argument) {
     return argument.size() > 1 && argument[0] == '-';
 }
 
-std::string Absolute(const char* argument) {
+std::string Absolute(const std::string& argument) {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::absolute(argument, error);
     if (error) {
-        std::fprintf(stderr, "blanqor: %s: %s\n", argument, error.message().c_str());
+        std::fprintf(stderr, "blanqor: %s: %s\n", argument.c_str(), error.message().c_str());
         std::exit(EXIT_FAILURE);  // NOLINT(concurrency-mt-unsafe): before any thread starts
     }
     return path.native();
 }
 
-// Every option Blanqor knows ends the program, so a parser is only needed
-// when there is an option; its core application exists only for its texts.
-// The help names the program as the user types it, wherever it was started from.
-void AnswerOptions(const QStringList& options) {
+// Every option Blanqor knows ends the program, so its core application
+// exists only for the parser's texts. The help names the program as the
+// user types it, wherever it was started from.
+[[noreturn]] void EndWithAnswer(const QStringList& options) {
     int argc = 1;
     char name[] = "blanqor";
     char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("blanqor"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(BLANQOR_VERSION));
+    const QCoreApplication application(argc, argv);
+    const OptionsAnswer answer = AnswerOptions(options);
+    std::fputs(answer.Text.toLocal8Bit().constData(), answer.ExitCode == 0 ? stdout : stderr);
+    std::exit(answer.ExitCode);  // NOLINT(concurrency-mt-unsafe): before any thread starts
+}
 
+}  // namespace
+
+CommandLine ReadCommandLine(int argc, char* argv[]) {
+    CommandLine line;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && IsOption(argument)) {
+            line.Options << QString::fromLocal8Bit(argv[i]);
+        } else {
+            line.Files.emplace_back(argument);
+        }
+    }
+    return line;
+}
+
+// parse(), not process(): process() ends the program itself, so what an
+// option answers could not be read without ending it.
+OptionsAnswer AnswerOptions(const QStringList& options) {
+    const QString program = QStringLiteral("blanqor");
     QCommandLineParser parser;
     // "-platform" is one unknown option, not eight short ones.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -48,33 +72,31 @@ void AnswerOptions(const QStringList& options) {
     // are refused here like any other.
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Displays this help."));
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Displays version information."));
     parser.addOption(help);
-    parser.addVersionOption();
+    parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("files"),
                                  QStringLiteral("Files to wipe, asked about one by one."),
                                  QStringLiteral("[files...]"));
-    // Answers --version and refuses unknown options, each ending the program.
-    parser.process(QStringList{QStringLiteral("blanqor")} + options);
-    if (parser.isSet(help)) parser.showHelp(EXIT_SUCCESS);
+    if (!parser.parse(QStringList{program} + options)) {
+        return {EXIT_FAILURE, program + QStringLiteral(": ") + parser.errorText() + u'\n'};
+    }
+    if (parser.isSet(version)) {
+        return {EXIT_SUCCESS, program + u' ' + QStringLiteral(BLANQOR_VERSION) + u'\n'};
+    }
+    if (parser.isSet(help)) return {EXIT_SUCCESS, parser.helpText()};
+    // Every option is one of the above or refused by the parse, so none is
+    // left here; an option given only as a value would be.
+    return {EXIT_FAILURE, program + QStringLiteral(": options were not understood.\n")};
 }
 
-}  // namespace
-
 std::vector<std::string> FilesFromCommandLine(int argc, char* argv[]) {
+    const CommandLine line = ReadCommandLine(argc, argv);
+    if (!line.Options.isEmpty()) EndWithAnswer(line.Options);
     std::vector<std::string> files;
-    QStringList options;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (!optionsEnded && argument == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && IsOption(argument)) {
-            options << QString::fromLocal8Bit(argv[i]);
-        } else {
-            files.push_back(Absolute(argv[i]));
-        }
-    }
-    if (!options.isEmpty()) AnswerOptions(options);
+    files.reserve(line.Files.size());
+    for (const std::string& file : line.Files) files.push_back(Absolute(file));
     return files;
 }
 
