@@ -49,9 +49,17 @@ bool IsLocalHost(std::string_view host, std::string_view hostName) {
            (!hostName.empty() && EqualsNoCase(host, hostName));
 }
 
+// A URI holds no control byte unencoded; a sender that puts one there is
+// broken or hostile, and a raw zero byte would end the name at the open, so
+// that another file than the one named would be wiped.
+bool HasControlByte(std::string_view uri) {
+    return std::any_of(uri.begin(), uri.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; });
+}
+
 std::optional<std::string> LocalFilePath(std::string_view uri, std::string_view hostName) {
     constexpr std::string_view kScheme = "file:";
-    if (!StartsWithNoCase(uri, kScheme)) return std::nullopt;
+    if (!StartsWithNoCase(uri, kScheme) || HasControlByte(uri)) return std::nullopt;
     if (uri.find_first_of("?#") != std::string_view::npos) return std::nullopt;
     std::string_view rest = uri.substr(kScheme.size());
     if (rest.substr(0, 2) == "//") {
