@@ -6,6 +6,8 @@ share/nautilus-python/extensions/blanqor.py.
 Offered for a selection of local files and folders, none of them remote; they
 go to `blanqor --`, which asks about each one before anything is wiped."""
 
+import os
+
 import gi
 
 gi.require_version("Nautilus", "4.0")
@@ -25,7 +27,13 @@ def local_file_paths(files):
 
 
 def wipe(_item, paths):
-    GLib.spawn_async(["blanqor", "--", *paths], flags=GLib.SpawnFlags.SEARCH_PATH)
+    # Started in the folder of the first file, the folder on show, as a
+    # program started from a folder is: the wipe makes its DELETED.XXX there.
+    GLib.spawn_async(
+        ["blanqor", "--", *paths],
+        working_directory=os.path.dirname(paths[0]),
+        flags=GLib.SpawnFlags.SEARCH_PATH,
+    )
 
 
 class BlanqorMenu(GObject.GObject, Nautilus.MenuProvider):

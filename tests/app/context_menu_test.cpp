@@ -72,11 +72,11 @@ TEST_P(MenuExtension, OffersTheWipeForLocalFilesAndFoldersAndHandsThemToTheProgr
     TempDir dir;
     ASSERT_TRUE(InstallInto(dir / "usr"));
     // The program the item starts, found in PATH: here one that notes its
-    // arguments, so that nothing is asked or wiped.
+    // current directory and arguments, so that nothing is asked or wiped.
     const std::string bin = dir / "bin";
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
     WriteFile(bin + "/blanqor",
-              "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$RECORD.part\" && mv \"$RECORD.part\" "
+              "#!/bin/sh\nprintf '%s\\0' \"$PWD\" \"$@\" > \"$RECORD.part\" && mv \"$RECORD.part\" "
               "\"$RECORD\"\n");
     ASSERT_EQ(chmod((bin + "/blanqor").c_str(), 0755), 0);
     const std::string report = dir / "it's a \"report\".txt";
@@ -106,6 +106,8 @@ TEST_P(MenuExtension, OffersTheWipeForLocalFilesAndFoldersAndHandsThemToTheProgr
     EXPECT_EQ(files["labels"].toArray(), QJsonArray{QString::fromStdString(kLabel)});
     QJsonArray expected{"--", QString::fromStdString(report), QString::fromStdString(dashed)};
     EXPECT_EQ(files["arguments"].toArray(), expected) << output.toStdString();
+    // Started in the folder on show, where the wipe makes its DELETED.XXX.
+    EXPECT_EQ(files["directory"].toString(), QString::fromStdString(dir.Path()));
     const QJsonObject withFolder = answers[1].toObject();
     EXPECT_EQ(withFolder["labels"].toArray(), QJsonArray{QString::fromStdString(kLabel)})
         << "not offered for a file and a folder";

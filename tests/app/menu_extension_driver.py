@@ -6,9 +6,10 @@ the first item offered, as a click on it would.
     python3 menu_extension_driver.py EXTENSION HOST RECORD SELECTION...
 
 HOST is Nautilus or Caja; each SELECTION is paths or URIs joined by "\\n".
-The program the item starts must write its arguments to RECORD. Prints one
-JSON list with, per selection, the labels offered and the arguments the
-started program received (null when nothing was started)."""
+The program the item starts must write its current directory and its
+arguments to RECORD, each ended by a NUL. Prints one JSON list with, per
+selection, the labels offered and the directory and arguments the started
+program received (null and none when nothing was started)."""
 
 import importlib.util
 import json
@@ -63,11 +64,11 @@ def main(extension, host, record, *selections):
         else:
             items = provider.get_file_items(files)
         labels = [item.props.label for item in items]
-        arguments = None
+        started = [None]
         if items:
             items[0].activate()
-            arguments = started_with(record)
-        answers.append({"labels": labels, "arguments": arguments})
+            started = started_with(record) or started
+        answers.append({"labels": labels, "directory": started[0], "arguments": started[1:]})
     print(json.dumps(answers))
 
 
