@@ -134,7 +134,7 @@ TEST_F(Installed, HoldsTheProgramItsLauncherEntryIconsAndDescription) {
 // so it is never the program that opens a file.
 TEST_F(Installed, LauncherEntryStartsTheProgramWithTheFilesAndClaimsNoFileType) {
     const std::string entry = ReadFile(Root(kApplications + kAppId + ".desktop"));
-    EXPECT_NE(entry.find("\nExec=blanqor %F\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nExec=blanqor -- %F\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nIcon=" + kAppId + "\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nTerminal=false\n"), std::string::npos) << entry;
     EXPECT_EQ(entry.find("\nMimeType="), std::string::npos) << entry;
