@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "desktop_api/drop.h"
@@ -28,7 +27,7 @@ class SeenInDrop {
     explicit SeenInDrop(HDrop drop) {
         for (unsigned k = 0; k < DragQueryFileCount(drop); ++k) {
             const DroppedFile& file = DragQueryFile(drop, k);
-            if (file.Error == 0) m_dropped.push_back(Key(file.File));
+            if (file.Error == 0) m_dropped.push_back(file.File);
         }
         std::sort(m_dropped.begin(), m_dropped.end());
     }
@@ -36,25 +35,22 @@ class SeenInDrop {
     // Whether `file` comes up for the first time; remembers it.
     bool First(const DroppedFile& file) {
         if (file.Error != 0) return m_paths.insert(file.Path).second;
-        return m_files.insert(Key(file.File)).second;
+        return m_files.insert(file.File).second;
     }
     // Remembers a file or folder that a dropped folder's walk handed over.
     void Met(const FileIdentity& identity) {
-        if (std::binary_search(m_dropped.begin(), m_dropped.end(), Key(identity))) {
-            m_files.insert(Key(identity));
+        if (std::binary_search(m_dropped.begin(), m_dropped.end(), identity)) {
+            m_files.insert(identity);
         }
     }
     // Remembers a file that was kept.
-    void Kept(const FileIdentity& identity) { m_kept.insert(Key(identity)); }
-    bool WasKept(const FileIdentity& identity) const { return m_kept.contains(Key(identity)); }
+    void Kept(const FileIdentity& identity) { m_kept.insert(identity); }
+    bool WasKept(const FileIdentity& identity) const { return m_kept.contains(identity); }
 
   private:
-    using Identity = std::pair<std::uint64_t, std::uint64_t>;
-    static Identity Key(const FileIdentity& identity) { return {identity.Device, identity.Inode}; }
-
-    std::vector<Identity> m_dropped;  // sorted: every file the drop names
-    std::set<Identity> m_files;
-    std::set<Identity> m_kept;
+    std::vector<FileIdentity> m_dropped;  // sorted: every file the drop names
+    std::set<FileIdentity> m_files;
+    std::set<FileIdentity> m_kept;
     std::set<std::string> m_paths;
 };
 

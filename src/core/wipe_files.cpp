@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <utility>
 
 #include "core/confirm_dialog.h"
 #include "core/display_name.h"
 #include "core/files_ahead.h"
+#include "core/hand_over.h"
 #include "core/resources.h"
 #include "core/seen_in_drop.h"
 #include "core/storage_caution.h"
@@ -123,6 +125,11 @@ bool TWipeWnd::WipeFile(const DroppedFile& file) {
 // path the user knows it by.
 bool TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& directory,
                           const std::string& path) {
+    const std::string name = DisplayName(target.Name);
+    if (ReplacedSinceHandOver(m_files, target)) {
+        Stop(ReplacedText(name));
+        return false;
+    }
     FileToWipe = std::make_unique<TBufStr2>(m_shell, m_files, target, stOpenWrite, CacheSize, path);
     const std::int64_t fileSize = FileToWipe->GetSize();
     if (FileToWipe->Status != stOk) {
@@ -133,7 +140,6 @@ bool TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& dir
     // wait for them.
     if (fileSize >= kLargeFile) m_unsynced.SyncAll();
     const FileLayout before = LayoutBefore(m_files, FileToWipe->Handle, fileSize);
-    const std::string name = DisplayName(target.Name);
     if (Confirmation && !Confirm(name, DisplayName(path), ClassifyStorage(FileToWipe->Handle))) {
         DisposeAll();
         return false;
@@ -281,6 +287,7 @@ void TWipeWnd::Report(const Pass& pass, std::int64_t done) {
 // The new name carries no directory, so it lands in the current directory;
 // where that fails (another filesystem, a name already taken) the file is
 // erased under its own name. Neither failure is told: the content is gone.
+// A name that another file took meanwhile is told, since it still shows.
 // The directories changed are synced soon after (DirectorySyncs), so that a
 // power cut cannot bring a name back. A name that stays is told, the one it
 // has now, since the user would otherwise take the file for gone.
@@ -289,27 +296,30 @@ void TWipeWnd::RenameAndErase(const FileInDirectory& file, const FileIdentity& d
     FileInDirectory current = file;
     const bool renamed = m_files.Rename(file, kCurrentDirectory, kDeleted) == 0;
     if (renamed) current = {kCurrentDirectory, kDeleted, file.Identity};
-    m_files.Erase(current);
+    const int erased = m_files.Erase(current);
     m_unsynced.Changed(file.Directory, directory, renamed);
-    if (m_files.Check(current) == 0) {
+    const int left = m_files.Check(current);
+    if (left == 0) {
         m_shell.MessageBox(HWindow,
                            DisplayName(current.Name) + " was overwritten but could not be removed.",
                            kAppName, MB_OK | MB_ICONINFORMATION);
+    } else if (left == ESTALE && erased == ESTALE) {
+        m_shell.MessageBox(HWindow, NameTakenText(DisplayName(current.Name)), kAppName,
+                           MB_OK | MB_ICONINFORMATION);
     }
 }
 
 void TWipeWnd::NotWiped(const std::string& name) {
-    m_shell.MessageBeep(MB_ICONHAND);
-    m_shell.MessageBox(HWindow, name + " was not wiped.", kAppName, MB_OK | MB_ICONSTOP);
+    Stop(name + " was not wiped.");
 }
 
 void TWipeWnd::ChangedByAnother(const std::string& name) {
+    Stop(name + " was changed by another program while it was wiped; its old content may survive.");
+}
+
+void TWipeWnd::Stop(const std::string& text) {
     m_shell.MessageBeep(MB_ICONHAND);
-    m_shell.MessageBox(HWindow,
-                       name +
-                           " was changed by another program while it was wiped; its old content "
-                           "may survive.",
-                       kAppName, MB_OK | MB_ICONSTOP);
+    m_shell.MessageBox(HWindow, text, kAppName, MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace blanqor

@@ -173,6 +173,8 @@ class TWipeWnd : public TWindow {
     void RenameAndErase(const FileInDirectory& file, const FileIdentity& directory);
     void NotWiped(const std::string& name);
     void ChangedByAnother(const std::string& name);
+    // The stop sound, then `text` in a box.
+    void Stop(const std::string& text);
 
     FileSystem& m_files;
     DirectorySyncs m_unsynced{m_files};

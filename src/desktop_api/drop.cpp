@@ -9,8 +9,8 @@ TDropFiles TakeDrop(FileSystem& files, const std::vector<std::string>& paths) {
     for (std::string path : paths) {
         // "folder/", as a shell completes it, names the folder itself.
         while (path.size() > 1 && path.back() == '/') path.pop_back();
-        DroppedFile file{path, {}, {}, 0, false};
-        file.Error = files.Identify(path, file.Directory, file.File, file.Folder);
+        DroppedFile file{.Path = path};
+        file.Error = files.Identify(file);
         drop.Files.push_back(std::move(file));
     }
     return drop;

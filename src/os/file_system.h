@@ -8,12 +8,41 @@
 
 namespace blanqor {
 
+// Where a file's birth mark comes from.
+enum class BirthMark : std::uint8_t {
+    None,        // the filesystem keeps neither: device and inode alone tell the file
+    Time,        // the birth time, statx STATX_BTIME, in nanoseconds
+    Generation,  // the inode generation, FS_IOC_GETVERSION
+};
+
 // Which file a name or an open handle refers to, so that a later operation
-// can tell whether a name still leads to the same file.
+// can tell whether a name still leads to the same file. A filesystem gives
+// a freed inode number to the next file made (ext4 at once), so the number
+// alone takes a file made in place of a removed one for the old; the birth
+// mark tells them apart wherever the filesystem keeps one.
 struct FileIdentity {
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
-    bool operator==(const FileIdentity&) const = default;
+    BirthMark MarkFrom = BirthMark::None;
+    std::uint64_t Birth = 0;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
+// A point in time as the filesystem keeps it.
+struct FileTime {
+    std::int64_t Seconds = 0;
+    std::uint32_t Nanoseconds = 0;
+    auto operator<=>(const FileTime&) const = default;
+};
+
+// What a file's content was like at one moment: its length and when its data
+// (Modified) and its inode (Changed, which no program can set back) last
+// changed. Any difference means that it may no longer hold what it held.
+struct FileState {
+    std::int64_t Size = 0;
+    FileTime Modified;
+    FileTime Changed;
+    bool operator==(const FileState&) const = default;
 };
 
 // The directory handle that stands for the program's current directory in
@@ -37,6 +66,8 @@ struct DroppedFile {
     std::string Path;
     FileIdentity Directory;
     FileIdentity File;
+    // The file as it was then; at its turn it must still be so.
+    FileState State;
     int Error = 0;  // the errno of the lookup; then neither identity is known
     // The name was a folder then. An inode keeps its type, so a name that
     // still leads to `File` at its turn is a folder exactly when this says so.
@@ -70,12 +101,11 @@ class FileSystem {
   public:
     virtual ~FileSystem() = default;
 
-    // Which directory holds `path` (links on the way followed, as the path
-    // itself would follow them) and which file its last component names
-    // (never followed), and whether that is a folder. Result: 0, or the
-    // errno of the failed lookup.
-    virtual int Identify(const std::string& path, FileIdentity& directory, FileIdentity& file,
-                         bool& folder) = 0;
+    // Which directory holds `file.Path` (links on the way followed, as the
+    // path itself would follow them), which file its last component names
+    // (never followed), whether that is a folder and what its content is
+    // like now. Result: 0, or the errno of the failed lookup.
+    virtual int Identify(DroppedFile& file) = 0;
     // Opens the directory `path` (relative to the directory `at`) and holds
     // it in `handle`, for Close, only if it is the directory `expected`:
     // EACCES when the path now leads elsewhere. The handle can be synced
@@ -103,6 +133,8 @@ class FileSystem {
                               std::size_t& written) = 0;
     virtual int Seek(int handle, std::int64_t position) = 0;
     virtual int Size(int handle, std::int64_t& size) = 0;
+    // What the content of the file open on `handle` is like now.
+    virtual int State(int handle, FileState& state) = 0;
     // fdatasync(2): the written data and what is needed to read it back.
     virtual int Sync(int handle) = 0;
     // Starts writing the range's dirty data to the disk and returns without

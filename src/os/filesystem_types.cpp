@@ -17,7 +17,7 @@ constexpr std::array<FilesystemType, 31> kTypes = {{
     {EXT4_SUPER_MAGIC, "ext2/3/4", Overwrite::InPlace},
     {XFS_SUPER_MAGIC, "XFS", Overwrite::InPlace},
     {MSDOS_SUPER_MAGIC, "FAT", Overwrite::InPlace},
-    {OVERLAYFS_SUPER_MAGIC, "overlayfs", Overwrite::InPlace},
+    {OVERLAYFS_SUPER_MAGIC, "overlayfs", Overwrite::InPlace, false, true},
     {RAMFS_MAGIC, "ramfs", Overwrite::InPlace},  // never swapped out
     {BTRFS_SUPER_MAGIC, "btrfs", Overwrite::CopyOnWrite},
     {kZfsMagic, "ZFS", Overwrite::CopyOnWrite},

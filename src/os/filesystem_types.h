@@ -24,6 +24,9 @@ struct FilesystemType {
     // Its "files" are windows into the running kernel (proc, sysfs, cgroup
     // …): writing a pattern there changes the system.
     bool KernelWindow = false;
+    // A file may take on another birth time and generation when it is first
+    // written (overlayfs copies a file of a lower layer up).
+    bool NewBirthOnWrite = false;
 };
 
 // The known type of `magic` (statfs f_type), or nullptr: a type the program

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "os/file_identity.h"
 #include "os/path.h"
 
 namespace blanqor {
@@ -24,7 +25,7 @@ struct Found {
     What Is = What::Gone;
     LeftKind Kind = LeftKind::Link;
     FileIdentity Identity;
-    std::int64_t Size = 0;
+    FileState State;
 };
 
 struct MountOf {
@@ -33,23 +34,11 @@ struct MountOf {
     bool MountRoot = false;
 };
 
-std::uint64_t DeviceOf(const struct statx& sx) {
-    return makedev(sx.stx_dev_major, sx.stx_dev_minor);
-}
-
 MountOf MountFrom(const struct statx& sx) {
-    return {DeviceOf(sx), (sx.stx_mask & STATX_MNT_ID) != 0 ? sx.stx_mnt_id : 0,
+    return {makedev(sx.stx_dev_major, sx.stx_dev_minor),
+            (sx.stx_mask & STATX_MNT_ID) != 0 ? sx.stx_mnt_id : 0,
             (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
                 (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0};
-}
-
-// statx(2) of `name` in `dirFd` without following a link or triggering an
-// automount. Result: 0 or errno.
-int StatAt(int dirFd, const char* name, int flags, struct statx& sx) {
-    constexpr unsigned kMask = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MNT_ID;
-    return ::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kMask, &sx) == 0
-               ? 0
-               : errno;
 }
 
 // Whether the entry lies on another mount than the walk's folder: another
@@ -64,15 +53,14 @@ bool OnOtherMount(const struct statx& sx, std::uint64_t device, std::uint64_t mo
 Found Classify(int dirFd, const char* name, std::uint64_t device, std::uint64_t mountId) {
     struct statx sx {};
     Found found;
-    const int err = StatAt(dirFd, name, 0, sx);
+    const int err = IdentityAt(dirFd, name, found.Identity, &sx);
     if (err == ENOENT) return found;
     found.Is = Found::What::Left;
     if (err != 0) {
         found.Kind = LeftKind::Unreadable;
         return found;
     }
-    found.Identity = {DeviceOf(sx), sx.stx_ino};
-    found.Size = static_cast<std::int64_t>(sx.stx_size);
+    found.State = StateOf(sx);
     const mode_t mode = sx.stx_mode;
     if (S_ISLNK(mode)) {
         found.Kind = LeftKind::Link;
@@ -86,11 +74,12 @@ Found Classify(int dirFd, const char* name, std::uint64_t device, std::uint64_t 
     return found;
 }
 
-FileIdentity IdentityOf(const struct stat& st) {
-    FileIdentity identity;
-    identity.Device = st.st_dev;
-    identity.Inode = st.st_ino;
-    return identity;
+// Whether `name` in `dirFd` (or, with an empty name, `dirFd` itself) is
+// `expected`: 0, ESTALE, or the errno of the lookup.
+int IsThe(int dirFd, const std::string& name, const FileIdentity& expected) {
+    FileIdentity found;
+    if (int err = IdentityAt(dirFd, name, found)) return err;
+    return found == expected ? 0 : ESTALE;
 }
 
 bool IsDotOrDotDot(const char* name) {
@@ -116,8 +105,7 @@ DIR* OpenStream(int fd) {
 int OpenFolderAt(int dirFd, const std::string& name, const FileIdentity& expected) {
     const int fd = ::openat(dirFd, name.c_str(), kFolderFlags);
     if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || IdentityOf(st) != expected) {
+    if (IsThe(fd, "", expected) != 0) {
         ::close(fd);
         errno = ESTALE;
         return -1;
@@ -154,11 +142,7 @@ int ListNames(int fd, std::string& names, std::vector<std::uint32_t>& order) {
 // Removes the empty folder `name` from `parentFd` while it is `expected`,
 // and makes the removal durable. Result: 0, ENOTEMPTY, ESTALE or errno.
 int RemoveFolderAt(int parentFd, const std::string& name, const FileIdentity& expected) {
-    struct stat st {};
-    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    if (IdentityOf(st) != expected) {
-        return ESTALE;
-    }
+    if (int err = IsThe(parentFd, name, expected)) return err;
     if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0) {
         return errno == EEXIST ? ENOTEMPTY : errno;
     }
@@ -195,11 +179,7 @@ int FolderWalk::Open(const std::string& path, const FileIdentity* expected,
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const int parentFd = ::open(DirectoryOf(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0) return errno;
-    struct stat st {};
-    int err = ::fstat(parentFd, &st) == 0 ? 0 : errno;
-    if (err == 0 && expectedParent != nullptr && IdentityOf(st) != *expectedParent) {
-        err = ESTALE;
-    }
+    int err = expectedParent != nullptr ? IsThe(parentFd, "", *expectedParent) : 0;
     if (err == 0) err = OpenIn(parentFd, BaseName(folder), folder, expected);
     ::close(parentFd);
     return err;
@@ -214,20 +194,19 @@ int FolderWalk::OpenIn(int parentFd, const std::string& name, const std::string&
     }
     m_parentFd = ::fcntl(parentFd, F_DUPFD_CLOEXEC, 0);
     if (m_parentFd < 0) return errno;
+    if (int err = IdentityAt(m_parentFd, "", m_parentIdentity)) return err;
     struct stat st {};
-    if (::fstat(m_parentFd, &st) != 0) return errno;
-    m_parentIdentity = IdentityOf(st);
     if (::fstatat(m_parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;
     const int fd = ::openat(m_parentFd, name.c_str(), kFolderFlags);
     if (fd < 0) return errno == ELOOP ? ENOTDIR : errno;
     struct statx sx {};
-    if (int err = StatAt(fd, "", AT_EMPTY_PATH, sx)) {
+    FileIdentity identity;
+    if (int err = IdentityAt(fd, "", identity, &sx)) {
         ::close(fd);
         return err;
     }
     const MountOf mount = MountFrom(sx);
-    const FileIdentity identity{mount.Device, sx.stx_ino};
     if (expected != nullptr && *expected != identity) {
         ::close(fd);
         return ESTALE;
@@ -279,7 +258,7 @@ int FolderWalk::Count(FolderCount& count) const {
                 break;
             case Found::What::File:
                 ++count.Files;
-                count.Bytes += static_cast<std::uint64_t>(found.Size);
+                count.Bytes += static_cast<std::uint64_t>(found.State.Size);
                 break;
             case Found::What::Folder: {
                 const int fd = OpenFolderAt(dirFd, entry->d_name, found.Identity);
@@ -298,9 +277,7 @@ int FolderWalk::Count(FolderCount& count) const {
 }
 
 bool FolderWalk::StillHolds(const WalkEntry& entry) {
-    struct stat st {};
-    return ::fstatat(entry.DirFd, entry.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-           IdentityOf(st) == entry.Identity;
+    return IsThe(entry.DirFd, entry.Name, entry.Identity) == 0;
 }
 
 bool FolderWalk::Enter(Level& level, int dirFd, const std::string& name,
@@ -340,7 +317,7 @@ bool FolderWalk::Step(WalkEntry& entry, bool leave) {
         entry.Name = name;
         entry.Path = top.Path + "/" + entry.Name;
         entry.Identity = found.Identity;
-        entry.Size = found.Size;
+        entry.State = found.State;
         entry.Kind = found.Kind;
         if (found.Is == Found::What::Folder) {
             Level below;

@@ -39,7 +39,7 @@ struct FolderCount {
 // One step of a walk.
 struct WalkEntry {
     enum class Type {
-        File,        // a regular file to wipe: DirFd, Name, Identity, Size
+        File,        // a regular file to wipe: DirFd, Name, Identity, State
         Left,        // an entry left in place: Kind, and Name in DirFd
         FolderDone,  // a folder whose entries have all been handed over: Removed
     };
@@ -53,7 +53,7 @@ struct WalkEntry {
     // The path it was reached by, from the folder's own path, for messages.
     std::string Path;
     FileIdentity Identity;
-    std::int64_t Size = 0;
+    FileState State;  // as the walk found it; at its turn it must still be so
     LeftKind Kind = LeftKind::Link;
     // For FolderDone: 0 when the folder was removed, ENOTEMPTY when it still
     // holds something, ESTALE when its name no longer leads to it, or the

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "os/file_identity.h"
 #include "os/filesystem_types.h"
 #include "os/path.h"
 
@@ -27,8 +28,13 @@ namespace {
 
 static_assert(kCurrentDirectory == AT_FDCWD);
 
-FileIdentity IdentityOf(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+// Whether `name` in the directory open on `dirFd` (or, with an empty
+// name, the descriptor itself) is the file `expected`: 0, ESTALE, or the
+// errno of the lookup.
+int IsThe(int dirFd, const std::string& name, const FileIdentity& expected) {
+    FileIdentity found;
+    if (int err = IdentityAt(dirFd, name, found)) return err;
+    return found == expected ? 0 : ESTALE;
 }
 
 // Makes a directory only this process uses (mode 0700, a random name) in the
@@ -47,20 +53,13 @@ int MakePrivateDirectory(int dirFd, std::string& name) {
     return EEXIST;
 }
 
-// Whether `name` in the directory open on `dirFd` is the file `expected`:
-// 0, ESTALE, or the errno of fstatat(2).
 int CheckIn(int dirFd, const std::string& name, const FileIdentity& expected) {
-    struct stat st {};
-    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    return IdentityOf(st) == expected ? 0 : ESTALE;
+    return name.empty() ? ENOENT : IsThe(dirFd, name, expected);
 }
 
-// Whether the descriptor `fd` is open on the file `expected`: 0, ESTALE, or
-// the errno of fstat(2).
+// Whether the descriptor `fd` is open on the file `expected`.
 int CheckHeld(int fd, const FileIdentity& expected) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return errno;
-    return IdentityOf(st) == expected ? 0 : ESTALE;
+    return IsThe(fd, "", expected);
 }
 
 // Moves `from` to `to` in the directory open on `toFd` while it is the file
@@ -168,8 +167,7 @@ int ReopenForWrite(int pathFd, const FileInDirectory& file, int& handle) {
                       O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     }
     if (fd < 0) return errno;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || IdentityOf(st) != file.Identity) {
+    if (CheckHeld(fd, file.Identity) != 0) {
         ::close(fd);
         return EACCES;
     }
@@ -224,21 +222,16 @@ bool NoFiemap(int err) {
 
 }  // namespace
 
-int PosixFileSystem::Identify(const std::string& path, FileIdentity& directory, FileIdentity& file,
-                              bool& folder) {
-    const int dirFd = ::open(DirectoryOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+int PosixFileSystem::Identify(DroppedFile& file) {
+    const int dirFd = ::open(DirectoryOf(file.Path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return errno;
-    struct stat dirStat {};
-    struct stat fileStat {};
-    int err = ::fstat(dirFd, &dirStat) == 0 ? 0 : errno;
-    if (err == 0 && ::fstatat(dirFd, BaseName(path).c_str(), &fileStat, AT_SYMLINK_NOFOLLOW) != 0) {
-        err = errno;
-    }
+    struct statx found {};
+    int err = IdentityAt(dirFd, "", file.Directory);
+    if (err == 0) err = IdentityAt(dirFd, BaseName(file.Path), file.File, &found);
     ::close(dirFd);
     if (err != 0) return err;
-    directory = IdentityOf(dirStat);
-    file = IdentityOf(fileStat);
-    folder = S_ISDIR(fileStat.st_mode);
+    file.Folder = S_ISDIR(found.stx_mode);
+    file.State = StateOf(found);
     return 0;
 }
 
@@ -246,8 +239,7 @@ int PosixFileSystem::OpenDirectory(int at, const std::string& path, const FileId
                                    int& handle) {
     const int fd = ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || IdentityOf(st) != expected) {
+    if (CheckHeld(fd, expected) != 0) {
         ::close(fd);
         return EACCES;
     }
@@ -260,18 +252,18 @@ int PosixFileSystem::OpenForWrite(const FileInDirectory& file, int& handle) {
     if (pathFd < 0) return errno;
     struct stat st {};
     int err = CheckWipeable(pathFd, st);
-    if (err == 0 && IdentityOf(st) != file.Identity) err = EACCES;
+    if (err == 0 && CheckHeld(pathFd, file.Identity) != 0) err = EACCES;
     if (err == 0) err = ReopenForWrite(pathFd, file, handle);
     ::close(pathFd);
     return err;
 }
 
 int PosixFileSystem::OpenForWrite(const std::string& path, int& handle) {
-    FileIdentity directory;
-    FileInDirectory file{kCurrentDirectory, BaseName(path), {}};
-    bool folder = false;
-    if (int err = Identify(path, directory, file.Identity, folder)) return err;
-    if (int err = OpenDirectory(kCurrentDirectory, DirectoryOf(path), directory, file.Directory)) {
+    DroppedFile dropped{.Path = path};
+    if (int err = Identify(dropped)) return err;
+    FileInDirectory file{kCurrentDirectory, BaseName(path), dropped.File};
+    if (int err = OpenDirectory(kCurrentDirectory, DirectoryOf(path), dropped.Directory,
+                                file.Directory)) {
         return err;
     }
     const int err = OpenForWrite(file, handle);
@@ -309,6 +301,13 @@ int PosixFileSystem::Size(int handle, std::int64_t& size) {
     struct stat st {};
     if (::fstat(handle, &st) != 0) return errno;
     size = st.st_size;
+    return 0;
+}
+
+int PosixFileSystem::State(int handle, FileState& state) {
+    struct statx found {};
+    if (::statx(handle, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &found) != 0) return errno;
+    state = StateOf(found);
     return 0;
 }
 
@@ -361,15 +360,15 @@ int PosixFileSystem::Erase(const FileInDirectory& file) {
 // The private directory in the directory open on `directory`: the one kept
 // from the last erase where that was the same directory, else a new one.
 int PosixFileSystem::RoomIn(int directory, int& room) {
-    struct stat st {};
+    FileIdentity parent;
     // By ".", which the current directory's handle (AT_FDCWD) has too.
-    if (::fstatat(directory, ".", &st, 0) != 0) return errno;
-    if (m_room.Handle >= 0 && m_room.Parent == IdentityOf(st)) {
+    if (int err = IdentityAt(directory, ".", parent)) return err;
+    if (m_room.Handle >= 0 && m_room.Parent == parent) {
         room = m_room.Handle;
         return 0;
     }
     LeaveRoom();
-    EraseRoom made{IdentityOf(st), -1, -1, {}, false};
+    EraseRoom made{parent, -1, -1, {}, false};
     made.ParentHandle = ::openat(directory, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (made.ParentHandle < 0) return errno;
     int err = MakePrivateDirectory(made.ParentHandle, made.Name);

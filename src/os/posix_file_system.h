@@ -16,8 +16,7 @@ class PosixFileSystem : public FileSystem {
     PosixFileSystem& operator=(const PosixFileSystem&) = delete;
     ~PosixFileSystem() override;
 
-    int Identify(const std::string& path, FileIdentity& directory, FileIdentity& file,
-                 bool& folder) override;
+    int Identify(DroppedFile& file) override;
     int OpenDirectory(int at, const std::string& path, const FileIdentity& expected,
                       int& handle) override;
     int OpenForWrite(const FileInDirectory& file, int& handle) override;
@@ -29,6 +28,7 @@ class PosixFileSystem : public FileSystem {
                       std::size_t& written) override;
     int Seek(int handle, std::int64_t position) override;
     int Size(int handle, std::int64_t& size) override;
+    int State(int handle, FileState& state) override;
     int Sync(int handle) override;
     int StartWriteback(int handle, std::int64_t offset, std::int64_t length) override;
     int Close(int handle) override;

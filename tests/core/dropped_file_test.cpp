@@ -19,9 +19,14 @@ namespace {
 const std::string kRefused = "box Cannot initialize stream\rDos error n.5";
 const std::string kMissing = "box Cannot initialize stream\rDos error n.2";
 
+const std::string kReplaced =
+    "box a is not the file that was dropped: another file has taken its name since. It was left "
+    "alone. The dropped file was moved or deleted meanwhile; its content may remain on the disk.";
+
 struct SwapCase {
     const char* Name;
     void (*Swap)(const TempDir& dir);
+    std::string Box = kRefused;
 };
 
 void DirectoryForSymlink(const TempDir& d) {
@@ -68,7 +73,7 @@ TEST_P(SwappedAfterTheDrop, IsRefusedAndNothingIsTouched) {
 
     Send(drop);
 
-    EXPECT_EQ(shell.Events, (std::vector<std::string>{"beep 0x10", kRefused}));
+    EXPECT_EQ(shell.Events, (std::vector<std::string>{"beep 0x10", GetParam().Box}));
     EXPECT_EQ(Contents(dir.Path()), before);
     EXPECT_EQ(ReadFile(dir / "sub.moved/a"), "dropped");
 }
@@ -77,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     Swaps, SwappedAfterTheDrop,
     ::testing::Values(SwapCase{"DirectoryForSymlink", DirectoryForSymlink},
                       SwapCase{"DirectoryForAnotherDirectory", DirectoryForAnotherDirectory},
-                      SwapCase{"FileForAHardLinkToAnotherFile", FileForAnotherFile}),
+                      SwapCase{"FileForAHardLinkToAnotherFile", FileForAnotherFile, kReplaced}),
     RowName());
 
 TEST_F(WipeFixture, FileMissingWhenDroppedIsNotWipedWhenItAppearsLater) {

@@ -55,10 +55,9 @@ TEST_P(StreamOpen, FailureShowsOneBoxAfterTheStopBeep) {
     const OpenCase& c = GetParam();
 
     const std::string path = c.Prepare(dir);
-    FileInDirectory file{kCurrentDirectory, path, {}};
-    FileIdentity directory;
-    bool folder = false;
-    files.Identify(path, directory, file.Identity, folder);
+    DroppedFile dropped{.Path = path};
+    files.Identify(dropped);
+    const FileInDirectory file{kCurrentDirectory, path, dropped.File};
 
     TBufStr2 stream(shell, files, file, stOpenWrite, c.Size);
 
@@ -140,10 +139,9 @@ TEST(StreamDiscard, DropsThePendingBytesUnwritten) {
     ScriptedShell shell;
     PosixFileSystem files;
     WriteFile(dir / "f", std::string(16384, 'x'));
-    FileInDirectory file{kCurrentDirectory, "f", {}};
-    FileIdentity directory;
-    bool folder = false;
-    ASSERT_EQ(files.Identify(dir / "f", directory, file.Identity, folder), 0);
+    DroppedFile dropped{.Path = dir / "f"};
+    ASSERT_EQ(files.Identify(dropped), 0);
+    const FileInDirectory file{kCurrentDirectory, "f", dropped.File};
     {
         TBufStr2 stream(shell, files, file, stOpenWrite, 4096);
         const std::string ones(10000, '\xFF');

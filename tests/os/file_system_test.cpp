@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "os/file_identity.h"
 #include "os/posix_file_system.h"
 #include "support/child_process.h"
 #include "support/row_name.h"
@@ -104,9 +105,9 @@ TEST(RefusedOpen, ReadOnlyFileIsRefusedForAnOrdinaryUser) {
 }
 
 FileIdentity IdentityOf(const std::string& path) {
-    struct stat st {};
-    ::lstat(path.c_str(), &st);
-    return {st.st_dev, st.st_ino};
+    FileIdentity identity;
+    IdentityAt(kCurrentDirectory, path, identity);
+    return identity;
 }
 
 // A directory held open for the calls below, as the wipe holds the dropped

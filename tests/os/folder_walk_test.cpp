@@ -51,7 +51,7 @@ std::vector<std::string> Walk(const std::string& folder,
     while (walk.Next(entry)) {
         switch (entry.Step) {
             case WalkEntry::Type::File:
-                steps.push_back("file " + entry.Path + " " + std::to_string(entry.Size));
+                steps.push_back("file " + entry.Path + " " + std::to_string(entry.State.Size));
                 if (onFile) onFile(entry);
                 break;
             case WalkEntry::Type::Left:

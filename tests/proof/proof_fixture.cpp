@@ -82,6 +82,7 @@ std::vector<std::string> DriverCommand(const DriverOptions& options,
     if (!options.Dialogs.empty()) argv.insert(argv.end(), {"--dialogs", options.Dialogs});
     if (!options.Boxes.empty()) argv.insert(argv.end(), {"--boxes", options.Boxes});
     if (options.Options) argv.push_back("--options");
+    if (options.StopAtDialogs) argv.push_back("--stop-at-dialogs");
     argv.push_back("--");
     argv.insert(argv.end(), paths.begin(), paths.end());
     return argv;

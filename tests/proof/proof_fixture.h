@@ -19,9 +19,10 @@ namespace blanqor::test {
 struct DriverOptions {
     int Passes = 1;
     unsigned Cache = 4096;
-    std::string Dialogs = "Y";  // answers to the dialogs, in turn
-    std::string Boxes;          // answers to the Yes/No boxes, in turn
-    bool Options = false;       // open the options dialog before the drop
+    std::string Dialogs = "Y";   // answers to the dialogs, in turn
+    std::string Boxes;           // answers to the Yes/No boxes, in turn
+    bool Options = false;        // open the options dialog before the drop
+    bool StopAtDialogs = false;  // stop at every dialog until continued (RunPausedAtQuestions)
     // strace's own arguments (what to trace, inject or stop); empty: no strace.
     std::vector<std::string> Strace;
     std::string Cwd;  // where the driver runs; empty: the test's directory

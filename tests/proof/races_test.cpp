@@ -97,7 +97,7 @@ bool IsCheckOfTheName(const std::string& log, const std::string& path, int nth) 
     if (synced == std::string::npos) return false;
     const std::string base = path.substr(path.rfind('/') + 1);
     const auto isCheck = [&](const std::string& line) {
-        return line.rfind("newfstatat(", 0) == 0 &&
+        return line.rfind("statx(", 0) == 0 &&
                (line.find(", \"" + path + "\"") != std::string::npos ||
                 line.find(">, \"" + base + "\"") != std::string::npos);
     };
@@ -173,9 +173,9 @@ TEST_P(Races, NothingButTheOverwrittenFileIsTouched) {
                   "-P",
                   dir / "sub",
                   "-e",
-                  "trace=newfstatat,fdatasync,renameat2",
+                  "trace=statx,fdatasync,renameat2",
                   "-e",
-                  "inject=newfstatat:signal=SIGSTOP",
+                  "inject=statx:signal=SIGSTOP",
                   "-e",
                   "inject=renameat2:signal=SIGSTOP"};
         steps.push_back({[&](const std::string& log) { return IsCheckOfTheName(log, path, 1); },

@@ -82,6 +82,28 @@ DriverRun RunStopped(DriverOptions options, const std::vector<std::string>& path
     return Finish(child, logPath, left.count() > 0 ? left : milliseconds(1));
 }
 
+DriverRun RunPausedAtQuestions(DriverOptions options, const std::vector<std::string>& paths,
+                               const std::function<void(int question)>& atQuestion,
+                               milliseconds timeout) {
+    options.StopAtDialogs = true;
+    ChildProcess child(DriverCommand(options, paths, {}),
+                       {.Cwd = options.Cwd, .BeforeExec = options.BeforeExec});
+    const auto deadline = Clock::now() + timeout;
+    const std::optional<std::string> first = child.ReadLine(timeout);
+    const pid_t pid = first && first->rfind("pid ", 0) == 0 ? std::stoi(first->substr(4)) : 0;
+    int questions = 0;
+    while (pid > 0 && Clock::now() < deadline) {
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+        const std::optional<std::string> line = child.ReadLine(left);
+        if (!line) break;
+        if (line->rfind("dialog ", 0) != 0) continue;
+        if (WaitUntilStopped(pid, milliseconds(5000))) atQuestion(++questions);
+        ::kill(pid, SIGCONT);
+    }
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    return Finish(child, {}, left.count() > 0 ? left : milliseconds(1));
+}
+
 std::string CallBeforeLastStop(const std::string& log) {
     std::vector<std::string> lines;
     std::istringstream in(log);

@@ -19,6 +19,14 @@ DriverRun RunStopped(DriverOptions options, const std::vector<std::string>& path
                      const std::function<void(const std::string& log)>& onStop,
                      milliseconds timeout = milliseconds(60000));
 
+// A wipe whose driver stops at each question it prints, before the answer;
+// `atQuestion` runs with the question's number (from 1) while the driver
+// waits, as another program working during the question would, and then the
+// driver is continued.
+DriverRun RunPausedAtQuestions(DriverOptions options, const std::vector<std::string>& paths,
+                               const std::function<void(int question)>& atQuestion,
+                               milliseconds timeout = milliseconds(60000));
+
 // The last traced call before the log's last stop.
 std::string CallBeforeLastStop(const std::string& log);
 

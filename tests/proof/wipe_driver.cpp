@@ -13,11 +13,14 @@
 //   done                           the drop is over
 //
 //   wipe_driver [--passes 1|3] [--cache BYTES] [--dialogs YNACS] [--boxes YN]
-//               [--options] [--] PATH...
+//               [--options] [--stop-at-dialogs] [--] PATH...
 //
 // --dialogs answers the dialogs in turn: Yes, No, All Files, Cancel (Escape)
 // or Save; --boxes the Yes/No boxes. --options opens the options dialog from
-// the system menu before the drop.
+// the system menu before the drop. --stop-at-dialogs stops the driver with
+// SIGSTOP once it has printed a dialog, before its answer, so that a test
+// can act while the question is open as another program would.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -76,6 +79,7 @@ struct Arguments {
     std::string Dialogs;
     std::string Boxes;
     bool Options = false;
+    bool StopAtDialogs = false;
     std::vector<std::string> Paths;
 };
 
@@ -89,6 +93,8 @@ bool Parse(int argc, char** argv, Arguments& args) {
             break;
         } else if (arg == "--options") {
             args.Options = true;
+        } else if (arg == "--stop-at-dialogs") {
+            args.StopAtDialogs = true;
         } else if (arg == "--passes" && hasValue) {
             args.Passes = std::atoi(argv[++i]);
         } else if (arg == "--cache" && hasValue) {
@@ -108,9 +114,10 @@ bool Parse(int argc, char** argv, Arguments& args) {
 int Run(const Arguments& args) {
     Print("pid " + std::to_string(::getpid()));
     ScriptedShell shell;
-    shell.OnEvent = [&shell](const std::string& event) {
-        if (event.starts_with("dialog ")) return PrintDialog(shell.Dialogs.back());
-        Print(EventText(event));
+    shell.OnEvent = [&](const std::string& event) {
+        if (!event.starts_with("dialog ")) return Print(EventText(event));
+        PrintDialog(shell.Dialogs.back());
+        if (args.StopAtDialogs) ::raise(SIGSTOP);
     };
     std::string dialogs = args.Dialogs;
     std::string boxes = args.Boxes;
@@ -142,7 +149,7 @@ int main(int argc, char** argv) {
     if (!blanqor::test::Parse(argc, argv, args)) {
         std::fputs(
             "usage: wipe_driver [--passes 1|3] [--cache BYTES] [--dialogs YNACS] "
-            "[--boxes YN] [--options] [--] PATH...\n",
+            "[--boxes YN] [--options] [--stop-at-dialogs] [--] PATH...\n",
             stderr);
         return 2;
     }

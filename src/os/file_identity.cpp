@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "os/file_identity.h"
+
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+#include "os/filesystem_types.h"
+
+namespace blanqor {
+namespace {
+
+constexpr unsigned kWanted = STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID;
+constexpr std::uint64_t kNanosecondsPerSecond = 1000000000;
+
+// A descriptor that may be asked for the generation of the file that
+// `name` in `dirFd` (or `dirFd` itself) names; -1 where none may be had.
+int OpenForGeneration(int dirFd, const std::string& name, const struct statx& sx) {
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    if (!name.empty()) return ::openat(dirFd, name.c_str(), kFlags);
+    // A descriptor of our own (O_PATH ones answer no ioctl) on the very
+    // inode: a directory by ".", anything else through /proc.
+    if (S_ISDIR(sx.stx_mode)) return ::openat(dirFd, ".", kFlags | O_DIRECTORY);
+    std::array<char, 64> link{};
+    std::snprintf(link.data(), link.size(), "/proc/self/fd/%d", dirFd);
+    return ::open(link.data(), kFlags & ~O_NOFOLLOW);
+}
+
+// The inode generation of what `sx` describes, or false. The file opened
+// must be the one statx found.
+bool GenerationOf(int dirFd, const std::string& name, const struct statx& sx,
+                  std::uint64_t& generation) {
+    if (!S_ISREG(sx.stx_mode) && !S_ISDIR(sx.stx_mode)) return false;
+    const int fd = OpenForGeneration(dirFd, name, sx);
+    if (fd < 0) return false;
+    struct stat st {};
+    long value = 0;
+    const bool same = ::fstat(fd, &st) == 0 && st.st_ino == sx.stx_ino &&
+                      st.st_dev == makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    const bool told = same && ::ioctl(fd, FS_IOC_GETVERSION, &value) == 0;
+    ::close(fd);
+    generation = static_cast<unsigned long>(value);
+    return told;
+}
+
+// Whether files on the filesystem of `fd` keep their birth mark when they
+// are written.
+bool KeepsBirthMarks(int fd) {
+    struct statfs fs {};
+    if ((fd == AT_FDCWD ? ::statfs(".", &fs) : ::fstatfs(fd, &fs)) != 0) return true;
+    const FilesystemType* type = FindFilesystemType(fs.f_type);
+    return type == nullptr || !type->NewBirthOnWrite;
+}
+
+FileTime TimeOf(const struct statx_timestamp& t) {
+    return {t.tv_sec, t.tv_nsec};
+}
+
+}  // namespace
+
+int IdentityAt(int dirFd, const std::string& name, FileIdentity& identity, struct statx* found) {
+    struct statx sx {};
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name.empty() ? AT_EMPTY_PATH : 0);
+    if (::statx(dirFd, name.c_str(), flags, kWanted, &sx) != 0) return errno;
+    identity = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino, BirthMark::None, 0};
+    if (found != nullptr) *found = sx;
+    if (!KeepsBirthMarks(dirFd)) return 0;
+    std::uint64_t generation = 0;
+    if ((sx.stx_mask & STATX_BTIME) != 0) {
+        identity.MarkFrom = BirthMark::Time;
+        identity.Birth = static_cast<std::uint64_t>(sx.stx_btime.tv_sec) * kNanosecondsPerSecond +
+                         sx.stx_btime.tv_nsec;
+    } else if (GenerationOf(dirFd, name, sx, generation)) {
+        identity.MarkFrom = BirthMark::Generation;
+        identity.Birth = generation;
+    }
+    return 0;
+}
+
+FileState StateOf(const struct statx& found) {
+    return {static_cast<std::int64_t>(found.stx_size), TimeOf(found.stx_mtime),
+            TimeOf(found.stx_ctime)};
+}
+
+}  // namespace blanqor
