@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "app/instance_message.h"
+#include "os/unique_fd.h"
 
 namespace blanqor {
 namespace {
@@ -50,35 +51,18 @@ class DirectoryLock {
   public:
     explicit DirectoryLock(const std::string& path)
         : m_fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
-        m_locked = m_fd >= 0 && flock(m_fd, LOCK_EX) == 0;
-    }
-    DirectoryLock(const DirectoryLock&) = delete;
-    DirectoryLock& operator=(const DirectoryLock&) = delete;
-    ~DirectoryLock() {
-        if (m_fd >= 0) close(m_fd);
+        m_locked = m_fd && flock(m_fd.Get(), LOCK_EX) == 0;
     }
     bool Locked() const { return m_locked; }
 
   private:
-    int m_fd;
+    UniqueFd m_fd;
     bool m_locked = false;
 };
 
-// A socket descriptor that closes with its owner.
-class Socket {
-  public:
-    Socket() : m_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    ~Socket() {
-        if (m_fd >= 0) close(m_fd);
-    }
-    int Fd() const { return m_fd; }
-    int Release() { return std::exchange(m_fd, -1); }
-
-  private:
-    int m_fd;
-};
+UniqueFd MakeSocket() {
+    return UniqueFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+}
 
 // What errno `err` means, for the messages on stderr.
 std::string ErrorText(int err) {
@@ -134,21 +118,18 @@ char HandOver(int socket, const std::vector<std::string>& files) {
 // A connection that sends anything else, or nothing for too long, is closed.
 class Connection : public QObject {
   public:
-    Connection(int fd, QObject& parent,
+    Connection(UniqueFd fd, QObject& parent,
                const std::function<bool(std::vector<std::string>)>& onArrival)
         : QObject(&parent),
-          m_fd(fd),
-          m_notifier(fd, QSocketNotifier::Read, this),
+          m_fd(std::move(fd)),
+          m_notifier(m_fd.Get(), QSocketNotifier::Read, this),
           m_onArrival(onArrival) {
         connect(&m_notifier, &QSocketNotifier::activated, this, [this] { Receive(); });
         QTimer::singleShot(kAnswerTimeoutMs, this, [this] { Finish(); });
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    ~Connection() override {
-        m_notifier.setEnabled(false);
-        close(m_fd);
-    }
+    ~Connection() override { m_notifier.setEnabled(false); }
 
   private:
     void Receive() {
@@ -156,7 +137,7 @@ class Connection : public QObject {
         ssize_t n = 0;
         // Past the longest message nothing more is read: what came is invalid.
         while (m_received.size() <= kMaxHandOverBytes &&
-               (n = recv(m_fd, piece, sizeof piece, MSG_DONTWAIT)) > 0) {
+               (n = recv(m_fd.Get(), piece, sizeof piece, MSG_DONTWAIT)) > 0) {
             m_received.append(piece, static_cast<std::size_t>(n));
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) return Finish();
@@ -170,7 +151,8 @@ class Connection : public QObject {
         const bool taken = !m_onArrival || m_onArrival(std::move(message.Files));
         // At once: the window may be about to open a modal question. One
         // byte always fits into the empty buffer of a new connection.
-        send(m_fd, taken ? &kHandOverAccepted : &kHandOverRefused, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        send(m_fd.Get(), taken ? &kHandOverAccepted : &kHandOverRefused, 1,
+             MSG_NOSIGNAL | MSG_DONTWAIT);
         Finish();
     }
 
@@ -179,7 +161,7 @@ class Connection : public QObject {
         deleteLater();
     }
 
-    int m_fd;
+    UniqueFd m_fd;
     QSocketNotifier m_notifier;
     const std::function<bool(std::vector<std::string>)>& m_onArrival;
     std::string m_received;
@@ -206,7 +188,6 @@ void ProvideRuntimeDirectory() {
 
 SingleInstance::~SingleInstance() {
     m_notifier.reset();
-    if (m_listening >= 0) close(m_listening);
 }
 
 SingleInstance::Role SingleInstance::Start(const std::vector<std::string>& files) {
@@ -222,8 +203,8 @@ SingleInstance::Role SingleInstance::Start(const std::vector<std::string>& files
     }
     const std::string path = m_directory + "/blanqor.socket";
     sockaddr_un address{};
-    const Socket socket;
-    if (!AddressOf(path, address) || socket.Fd() < 0) {
+    const UniqueFd socket = MakeSocket();
+    if (!AddressOf(path, address) || !socket) {
         std::fprintf(stderr, "blanqor: no socket can be had at %s; running on its own\n",
                      path.c_str());
         return Role::Alone;
@@ -231,9 +212,9 @@ SingleInstance::Role SingleInstance::Start(const std::vector<std::string>& files
     // A listener that does not take the connection in time is as unreachable
     // as one that does not answer.
     const timeval timeout{kAnswerTimeoutMs / 1000, 0};
-    setsockopt(socket.Fd(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    if (connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        const char answer = HandOver(socket.Fd(), files);
+    setsockopt(socket.Get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    if (connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        const char answer = HandOver(socket.Get(), files);
         if (answer == kHandOverAccepted) return Role::HandedOver;
         std::fprintf(stderr, answer == kHandOverRefused
                                  ? "blanqor: the running Blanqor is closing; nothing was wiped\n"
@@ -252,33 +233,31 @@ SingleInstance::Role SingleInstance::Start(const std::vector<std::string>& files
 
 SingleInstance::Role SingleInstance::Listen(const std::string& path, const sockaddr_un& address) {
     unlink(path.c_str());
-    Socket socket;
+    UniqueFd socket = MakeSocket();
     // The directory is private already; the socket is too, should the
     // directory ever be opened up.
     const bool listening =
-        socket.Fd() >= 0 &&
-        bind(socket.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        chmod(path.c_str(), 0600) == 0 && listen(socket.Fd(), SOMAXCONN) == 0 &&
-        fcntl(socket.Fd(), F_SETFL, O_NONBLOCK) == 0;
+        socket &&
+        bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        chmod(path.c_str(), 0600) == 0 && listen(socket.Get(), SOMAXCONN) == 0 &&
+        fcntl(socket.Get(), F_SETFL, O_NONBLOCK) == 0;
     if (!listening) {
         std::fprintf(stderr, "blanqor: cannot listen on %s: %s; running on its own\n", path.c_str(),
                      ErrorText(errno).c_str());
         return Role::Alone;
     }
-    m_listening = socket.Release();
-    m_notifier = std::make_unique<QSocketNotifier>(m_listening, QSocketNotifier::Read);
+    m_listening = std::move(socket);
+    m_notifier = std::make_unique<QSocketNotifier>(m_listening.Get(), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { Accept(); });
     return Role::Serving;
 }
 
 void SingleInstance::Accept() {
-    int client = -1;
-    while ((client = accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) {
-        if (!PeerIsThisUser(client)) {
-            close(client);
-            continue;
-        }
-        new Connection(client, m_connections, OnArrival);
+    for (;;) {
+        UniqueFd client(accept4(m_listening.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!client) return;
+        if (PeerIsThisUser(client.Get()))
+            new Connection(std::move(client), m_connections, OnArrival);
     }
 }
 

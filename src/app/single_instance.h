@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "os/unique_fd.h"
+
 namespace blanqor {
 
 // The user's directory for the instance socket: $XDG_RUNTIME_DIR, or where
@@ -57,7 +59,7 @@ class SingleInstance {
     void Accept();
 
     std::string m_directory;
-    int m_listening = -1;
+    UniqueFd m_listening;
     std::unique_ptr<QSocketNotifier> m_notifier;
     // The parent of every connection still open, so that none outlives this.
     QObject m_connections;

@@ -15,11 +15,14 @@ volatile std::sig_atomic_t g_writeEnd = -1;
 }  // namespace
 
 TerminationSignals::TerminationSignals() {
-    if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
         throw std::runtime_error("cannot make the pipe for termination signals");
     }
-    g_writeEnd = m_pipe[1];
-    m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read, this);
+    m_readEnd.Reset(ends[0]);
+    m_writeEnd.Reset(ends[1]);
+    g_writeEnd = m_writeEnd.Get();
+    m_notifier = new QSocketNotifier(m_readEnd.Get(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::Drain);
     struct sigaction action {};
     action.sa_handler = &TerminationSignals::OnSignal;
@@ -33,8 +36,6 @@ TerminationSignals::~TerminationSignals() {
     ::sigaction(SIGTERM, &m_previousTerm, nullptr);
     ::sigaction(SIGINT, &m_previousInt, nullptr);
     g_writeEnd = -1;
-    ::close(m_pipe[0]);
-    ::close(m_pipe[1]);
 }
 
 void TerminationSignals::OnSignal(int) {
@@ -48,7 +49,7 @@ void TerminationSignals::OnSignal(int) {
 
 void TerminationSignals::Drain() {
     char bytes[16];
-    while (::read(m_pipe[0], bytes, sizeof bytes) > 0) {
+    while (::read(m_readEnd.Get(), bytes, sizeof bytes) > 0) {
     }
     emit Received();
 }

@@ -5,6 +5,8 @@
 #include <QSocketNotifier>
 #include <csignal>
 
+#include "os/unique_fd.h"
+
 namespace blanqor {
 
 // SIGTERM and SIGINT, delivered as a Qt signal on the thread that created
@@ -26,7 +28,8 @@ class TerminationSignals : public QObject {
     static void OnSignal(int number);
     void Drain();
 
-    int m_pipe[2] = {-1, -1};
+    UniqueFd m_readEnd;
+    UniqueFd m_writeEnd;
     QSocketNotifier* m_notifier = nullptr;
     struct sigaction m_previousTerm {};
     struct sigaction m_previousInt {};

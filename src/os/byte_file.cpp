@@ -9,6 +9,7 @@
 #include <random>
 
 #include "os/posix_file_system.h"
+#include "os/unique_fd.h"
 
 namespace blanqor {
 namespace {
@@ -32,27 +33,27 @@ int ExistingFile(const std::string& name, std::optional<struct stat>& existing) 
     struct stat named {};
     if (::lstat(name.c_str(), &named) != 0) return errno == ENOENT ? 0 : errno;
     if (S_ISREG(named.st_mode) && !Trusted(named)) return 0;
-    int fd = -1;
+    int handle = -1;
     PosixFileSystem files;
-    const int err = files.OpenForWrite(name, fd);
+    const int err = files.OpenForWrite(name, handle);
     if (err == ENOENT) return 0;
     if (err != 0) return err;
+    const UniqueFd fd(handle);
     struct stat st {};
-    const int statErr = ::fstat(fd, &st) == 0 ? 0 : errno;
-    ::close(fd);
-    if (statErr == 0) existing = st;
-    return statErr;
+    if (::fstat(fd.Get(), &st) != 0) return errno;
+    existing = st;
+    return 0;
 }
 
 // Creates a fresh file named `name` plus a random suffix, with kCreateMode
 // less the umask.
-int CreateBeside(const std::string& name, std::string& tempName, int& fd) {
+int CreateBeside(const std::string& name, std::string& tempName, UniqueFd& fd) {
     std::random_device random;
     for (int i = 0; i < kTempNameTries; ++i) {
         tempName = name + "." + std::to_string(random() % 1000000);
-        fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    kCreateMode);
-        if (fd >= 0) return 0;
+        fd.Reset(::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        kCreateMode));
+        if (fd) return 0;
         if (errno != EEXIST) return errno;
     }
     return EEXIST;
@@ -79,14 +80,13 @@ int WriteAll(int fd, const std::string& bytes) {
 }  // namespace
 
 std::optional<std::string> TByteFile::ReadExactly(std::size_t size) const {
-    const int fd = ::open(Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const UniqueFd fd(::open(Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) return std::nullopt;
     struct stat st {};
     std::string bytes(size, '\0');
-    const bool sound = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Trusted(st) &&
+    const bool sound = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && Trusted(st) &&
                        st.st_size == static_cast<off_t>(size) &&
-                       ::pread(fd, bytes.data(), size, 0) == static_cast<ssize_t>(size);
-    ::close(fd);
+                       ::pread(fd.Get(), bytes.data(), size, 0) == static_cast<ssize_t>(size);
     if (!sound) return std::nullopt;
     return bytes;
 }
@@ -95,15 +95,15 @@ FileFailure TByteFile::Replace(const std::string& bytes) const {
     std::optional<struct stat> existing;
     if (int err = ExistingFile(Name, existing)) return {err, FileStep::Create};
     std::string tempName;
-    int fd = -1;
+    UniqueFd fd;
     if (int err = CreateBeside(Name, tempName, fd)) return {err, FileStep::Create};
     FileFailure failure;
-    if (int err = existing ? TakeOver(fd, *existing) : 0) {
+    if (int err = existing ? TakeOver(fd.Get(), *existing) : 0) {
         failure = {err, FileStep::Create};
-    } else if (int writeErr = WriteAll(fd, bytes)) {
+    } else if (int writeErr = WriteAll(fd.Get(), bytes)) {
         failure = {writeErr, FileStep::Write};
     }
-    if (::close(fd) != 0 && failure.Err == 0) failure = {errno, FileStep::Close};
+    if (int err = fd.Close(); err != 0 && failure.Err == 0) failure = {err, FileStep::Close};
     if (failure.Err == 0 && ::rename(tempName.c_str(), Name.c_str()) != 0) {
         failure = {errno, FileStep::Close};
     }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "os/deferred_close.h"
 
-#include <unistd.h>
+#include <utility>
 
 namespace blanqor {
 
@@ -14,12 +14,12 @@ DeferredClose::~DeferredClose() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void DeferredClose::Close(int fd) {
+void DeferredClose::Close(UniqueFd fd) {
     if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_waiting.size() < kMostWaiting; });
-        m_waiting.push_back(fd);
+        m_waiting.push_back(std::move(fd));
     }
     m_changed.notify_all();
 }
@@ -36,10 +36,11 @@ void DeferredClose::Run() {
     for (;;) {
         m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
         if (m_waiting.empty()) return;
-        const int fd = m_waiting.front();
+        // Pushing at the back leaves a reference to the front valid.
+        UniqueFd& closing = m_waiting.front();
         lock.unlock();
         // Nothing was written through it: a failure has nothing to tell.
-        ::close(fd);
+        closing.Reset();
         lock.lock();
         m_waiting.pop_front();
         m_changed.notify_all();

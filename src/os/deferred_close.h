@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "os/unique_fd.h"
+
 namespace blanqor {
 
 // Closes descriptors on a thread of its own. The last close of a file whose
@@ -29,7 +31,7 @@ class DeferredClose {
     ~DeferredClose();
 
     // Takes `fd`, which must be open, and closes it soon.
-    void Close(int fd);
+    void Close(UniqueFd fd);
     // Returns once every descriptor handed over so far is closed.
     void Wait();
 
@@ -38,7 +40,7 @@ class DeferredClose {
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<int> m_waiting;
+    std::deque<UniqueFd> m_waiting;
     bool m_stopping = false;
     std::thread m_thread;
 };

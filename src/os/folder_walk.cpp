@@ -13,6 +13,7 @@
 
 #include "os/file_identity.h"
 #include "os/path.h"
+#include "os/unique_fd.h"
 
 namespace blanqor {
 namespace {
@@ -89,26 +90,26 @@ bool IsDotOrDotDot(const char* name) {
 // A directory stream of its own on the folder open on `fd`, leaving `fd` and
 // its position as they are; nullptr with errno set on failure.
 DIR* OpenStream(int fd) {
-    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (own < 0) return nullptr;
-    DIR* stream = ::fdopendir(own);
+    UniqueFd own(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!own) return nullptr;
+    DIR* stream = ::fdopendir(own.Get());
     if (stream == nullptr) {
         const int err = errno;
-        ::close(own);
+        own.Reset();
         errno = err;
+        return nullptr;
     }
+    own.Release();
     return stream;
 }
 
 // Opens the folder `name` in `dirFd` while it is the folder `expected`.
-// Result: the descriptor, or -1 with errno set.
-int OpenFolderAt(int dirFd, const std::string& name, const FileIdentity& expected) {
-    const int fd = ::openat(dirFd, name.c_str(), kFolderFlags);
-    if (fd < 0) return -1;
-    if (IsThe(fd, "", expected) != 0) {
-        ::close(fd);
+// Result: the descriptor, or none with errno set.
+UniqueFd OpenFolderAt(int dirFd, const std::string& name, const FileIdentity& expected) {
+    UniqueFd fd(::openat(dirFd, name.c_str(), kFolderFlags));
+    if (fd && IsThe(fd.Get(), "", expected) != 0) {
+        fd.Reset();
         errno = ESTALE;
-        return -1;
     }
     return fd;
 }
@@ -149,11 +150,8 @@ int RemoveFolderAt(int parentFd, const std::string& name, const FileIdentity& ex
     // The parent may be held only to find it; syncing takes a descriptor that
     // may read it. Where the user may not, the removal reaches the disk with
     // the next journal commit.
-    const int readable = ::openat(parentFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (readable >= 0) {
-        ::fsync(readable);
-        ::close(readable);
-    }
+    const UniqueFd readable(::openat(parentFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable) ::fsync(readable.Get());
     return 0;
 }
 
@@ -165,23 +163,14 @@ std::uint64_t LeftCounts::Total() const {
     return total;
 }
 
-FolderWalk::~FolderWalk() {
-    for (Level& level : m_levels) {
-        if (level.Fd != m_root.Fd) ::close(level.Fd);
-    }
-    if (m_root.Fd >= 0) ::close(m_root.Fd);
-    if (m_parentFd >= 0) ::close(m_parentFd);
-}
-
 int FolderWalk::Open(const std::string& path, const FileIdentity* expected,
                      const FileIdentity* expectedParent) {
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    const int parentFd = ::open(DirectoryOf(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0) return errno;
-    int err = expectedParent != nullptr ? IsThe(parentFd, "", *expectedParent) : 0;
-    if (err == 0) err = OpenIn(parentFd, BaseName(folder), folder, expected);
-    ::close(parentFd);
+    const UniqueFd parentFd(::open(DirectoryOf(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFd) return errno;
+    int err = expectedParent != nullptr ? IsThe(parentFd.Get(), "", *expectedParent) : 0;
+    if (err == 0) err = OpenIn(parentFd.Get(), BaseName(folder), folder, expected);
     return err;
 }
 
@@ -192,27 +181,21 @@ int FolderWalk::OpenIn(int parentFd, const std::string& name, const std::string&
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
         return EINVAL;
     }
-    m_parentFd = ::fcntl(parentFd, F_DUPFD_CLOEXEC, 0);
-    if (m_parentFd < 0) return errno;
-    if (int err = IdentityAt(m_parentFd, "", m_parentIdentity)) return err;
+    m_parentFd.Reset(::fcntl(parentFd, F_DUPFD_CLOEXEC, 0));
+    if (!m_parentFd) return errno;
+    if (int err = IdentityAt(m_parentFd.Get(), "", m_parentIdentity)) return err;
     struct stat st {};
-    if (::fstatat(m_parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (::fstatat(m_parentFd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-    const int fd = ::openat(m_parentFd, name.c_str(), kFolderFlags);
-    if (fd < 0) return errno == ELOOP ? ENOTDIR : errno;
+    UniqueFd fd(::openat(m_parentFd.Get(), name.c_str(), kFolderFlags));
+    if (!fd) return errno == ELOOP ? ENOTDIR : errno;
     struct statx sx {};
     FileIdentity identity;
-    if (int err = IdentityAt(fd, "", identity, &sx)) {
-        ::close(fd);
-        return err;
-    }
+    if (int err = IdentityAt(fd.Get(), "", identity, &sx)) return err;
     const MountOf mount = MountFrom(sx);
-    if (expected != nullptr && *expected != identity) {
-        ::close(fd);
-        return ESTALE;
-    }
+    if (expected != nullptr && *expected != identity) return ESTALE;
     m_mount = {mount.Device, mount.MountId};
-    m_root.Fd = fd;
+    m_root.Fd = std::move(fd);
     m_root.Identity = identity;
     m_root.Name = name;
     m_root.Path = path;
@@ -221,9 +204,9 @@ int FolderWalk::OpenIn(int parentFd, const std::string& name, const std::string&
 
 int FolderWalk::Count(FolderCount& count) const {
     count = {};
-    if (m_root.Fd < 0) return EBADF;
+    if (Handle() < 0) return EBADF;
     std::vector<DIR*> stack;
-    if (DIR* root = OpenStream(m_root.Fd)) {
+    if (DIR* root = OpenStream(Handle())) {
         stack.push_back(root);
     } else {
         return errno;
@@ -261,12 +244,12 @@ int FolderWalk::Count(FolderCount& count) const {
                 count.Bytes += static_cast<std::uint64_t>(found.State.Size);
                 break;
             case Found::What::Folder: {
-                const int fd = OpenFolderAt(dirFd, entry->d_name, found.Identity);
-                DIR* below = fd >= 0 ? ::fdopendir(fd) : nullptr;
+                UniqueFd fd = OpenFolderAt(dirFd, entry->d_name, found.Identity);
+                DIR* below = fd ? ::fdopendir(fd.Get()) : nullptr;
                 if (below != nullptr) {
+                    fd.Release();
                     stack.push_back(below);
                 } else {
-                    if (fd >= 0) ::close(fd);
                     ++count.Left[LeftKind::Unreadable];
                 }
                 break;
@@ -283,24 +266,22 @@ bool FolderWalk::StillHolds(const WalkEntry& entry) {
 bool FolderWalk::Enter(Level& level, int dirFd, const std::string& name,
                        const FileIdentity& identity) {
     level.Fd = OpenFolderAt(dirFd, name, identity);
-    if (level.Fd < 0) return false;
-    if (ListNames(level.Fd, level.Names, level.Order) != 0) {
-        ::close(level.Fd);
-        level.Fd = -1;
+    if (!level.Fd) return false;
+    if (ListNames(level.Fd.Get(), level.Names, level.Order) != 0) {
+        level.Fd.Reset();
         return false;
     }
     return true;
 }
 
 bool FolderWalk::Step(WalkEntry& entry, bool leave) {
-    if (m_root.Fd < 0) return false;
-    if (m_levels.empty()) {
+    if (m_root.Fd) {
         // The folder itself is listed only now, after the question about it,
         // so that the list is as fresh as it can be.
-        Level root = m_root;
-        if (ListNames(root.Fd, root.Names, root.Order) != 0) root.Order.clear();
-        m_levels.push_back(std::move(root));
+        if (ListNames(m_root.Fd.Get(), m_root.Names, m_root.Order) != 0) m_root.Order.clear();
+        m_levels.push_back(std::move(m_root));
     }
+    if (m_levels.empty()) return false;
     for (;;) {
         Level& top = m_levels.back();
         if (top.Next == top.Order.size()) {
@@ -309,10 +290,10 @@ bool FolderWalk::Step(WalkEntry& entry, bool leave) {
             return true;
         }
         const char* name = top.Names.data() + top.Order[top.Next++];
-        const Found found = Classify(top.Fd, name, m_mount.Device, m_mount.MountId);
+        const Found found = Classify(top.Fd.Get(), name, m_mount.Device, m_mount.MountId);
         if (found.Is == Found::What::Gone) continue;
         entry = {};
-        entry.DirFd = top.Fd;
+        entry.DirFd = top.Fd.Get();
         entry.DirIdentity = top.Identity;
         entry.Name = name;
         entry.Path = top.Path + "/" + entry.Name;
@@ -324,7 +305,7 @@ bool FolderWalk::Step(WalkEntry& entry, bool leave) {
             below.Name = entry.Name;
             below.Path = entry.Path;
             below.Identity = found.Identity;
-            if (Enter(below, top.Fd, below.Name, found.Identity)) {
+            if (Enter(below, top.Fd.Get(), below.Name, found.Identity)) {
                 m_levels.push_back(std::move(below));
                 continue;
             }
@@ -340,9 +321,8 @@ bool FolderWalk::Step(WalkEntry& entry, bool leave) {
 void FolderWalk::Leave(WalkEntry& entry) {
     Level done = std::move(m_levels.back());
     m_levels.pop_back();
-    ::close(done.Fd);
-    if (done.Fd == m_root.Fd) m_root.Fd = -1;
-    const int parentFd = m_levels.empty() ? m_parentFd : m_levels.back().Fd;
+    done.Fd.Reset();
+    const int parentFd = m_levels.empty() ? m_parentFd.Get() : m_levels.back().Fd.Get();
     entry = {};
     entry.Step = WalkEntry::Type::FolderDone;
     entry.DirFd = parentFd;

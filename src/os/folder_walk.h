@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "os/file_system.h"
+#include "os/unique_fd.h"
 
 namespace blanqor {
 
@@ -76,7 +77,7 @@ class FolderWalk {
     FolderWalk() = default;
     FolderWalk(const FolderWalk&) = delete;
     FolderWalk& operator=(const FolderWalk&) = delete;
-    ~FolderWalk();
+    ~FolderWalk() = default;
 
     // Opens the folder `path` (its last component never followed if it is a
     // link), and the folder holding it, through which it is removed at the
@@ -104,7 +105,7 @@ class FolderWalk {
 
     // The folder as opened, and its descriptor while the walk holds it.
     const FileIdentity& Identity() const { return m_root.Identity; }
-    int Handle() const { return m_root.Fd; }
+    int Handle() const { return m_levels.empty() ? m_root.Fd.Get() : m_levels.front().Fd.Get(); }
 
     // Whether the name of the file handed over in `entry` still leads to that
     // file; while the walk has not left the folder it is in.
@@ -112,7 +113,7 @@ class FolderWalk {
 
   private:
     struct Level {
-        int Fd = -1;  // O_RDONLY | O_DIRECTORY, held while the walk is inside
+        UniqueFd Fd;  // O_RDONLY | O_DIRECTORY, held while the walk is inside
         FileIdentity Identity;
         std::string Name;  // in the level above (or in m_parentFd)
         std::string Path;
@@ -131,10 +132,10 @@ class FolderWalk {
     bool Enter(Level& level, int dirFd, const std::string& name, const FileIdentity& identity);
     void Leave(WalkEntry& entry);
 
-    int m_parentFd = -1;
+    UniqueFd m_parentFd;
     FileIdentity m_parentIdentity;
     Mount m_mount;
-    Level m_root;
+    Level m_root;  // until the first step moves it into m_levels
     std::vector<Level> m_levels;
     bool m_opened = false;
 };

@@ -22,6 +22,7 @@
 #include "os/file_identity.h"
 #include "os/filesystem_types.h"
 #include "os/path.h"
+#include "os/unique_fd.h"
 
 namespace blanqor {
 namespace {
@@ -107,15 +108,11 @@ int ParkAndUnlink(int privateFd, const FileInDirectory& file, DeferredClose* clo
     if (err != 0) return err;
     // Without a descriptor to spare, the name is checked and unlinked as it
     // is, and the unlink waits for the blocks.
-    const int held = closes ? ::openat(privateFd, "x", O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
-    err = held < 0 ? CheckIn(privateFd, "x", file.Identity) : CheckHeld(held, file.Identity);
+    UniqueFd held(closes ? ::openat(privateFd, "x", O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1);
+    err = held ? CheckHeld(held.Get(), file.Identity) : CheckIn(privateFd, "x", file.Identity);
     if (err == 0) err = ::unlinkat(privateFd, "x", 0) == 0 ? 0 : errno;
     if (err != 0) ::renameat2(privateFd, "x", file.Directory, file.Name.c_str(), RENAME_NOREPLACE);
-    if (held >= 0 && err == 0) {
-        closes->Close(held);
-    } else if (held >= 0) {
-        ::close(held);
-    }
+    if (held && err == 0) closes->Close(std::move(held));
     return err;
 }
 
@@ -161,18 +158,15 @@ int CheckWipeable(int pathFd, struct stat& st) {
 int ReopenForWrite(int pathFd, const FileInDirectory& file, int& handle) {
     std::array<char, 64> link{};
     std::snprintf(link.data(), link.size(), "/proc/self/fd/%d", pathFd);
-    int fd = ::open(link.data(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::openat(file.Directory, file.Name.c_str(),
-                      O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    UniqueFd fd(::open(link.data(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (!fd && errno == ENOENT) {
+        fd.Reset(::openat(file.Directory, file.Name.c_str(),
+                          O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     }
-    if (fd < 0) return errno;
-    if (CheckHeld(fd, file.Identity) != 0) {
-        ::close(fd);
-        return EACCES;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    handle = fd;
+    if (!fd) return errno;
+    if (CheckHeld(fd.Get(), file.Identity) != 0) return EACCES;
+    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    handle = fd.Release();
     return 0;
 }
 
@@ -223,12 +217,11 @@ bool NoFiemap(int err) {
 }  // namespace
 
 int PosixFileSystem::Identify(DroppedFile& file) {
-    const int dirFd = ::open(DirectoryOf(file.Path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return errno;
+    const UniqueFd dirFd(::open(DirectoryOf(file.Path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd) return errno;
     struct statx found {};
-    int err = IdentityAt(dirFd, "", file.Directory);
-    if (err == 0) err = IdentityAt(dirFd, BaseName(file.Path), file.File, &found);
-    ::close(dirFd);
+    int err = IdentityAt(dirFd.Get(), "", file.Directory);
+    if (err == 0) err = IdentityAt(dirFd.Get(), BaseName(file.Path), file.File, &found);
     if (err != 0) return err;
     file.Folder = S_ISDIR(found.stx_mode);
     file.State = StateOf(found);
@@ -237,24 +230,21 @@ int PosixFileSystem::Identify(DroppedFile& file) {
 
 int PosixFileSystem::OpenDirectory(int at, const std::string& path, const FileIdentity& expected,
                                    int& handle) {
-    const int fd = ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    if (CheckHeld(fd, expected) != 0) {
-        ::close(fd);
-        return EACCES;
-    }
-    handle = fd;
+    UniqueFd fd(::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return errno;
+    if (CheckHeld(fd.Get(), expected) != 0) return EACCES;
+    handle = fd.Release();
     return 0;
 }
 
 int PosixFileSystem::OpenForWrite(const FileInDirectory& file, int& handle) {
-    const int pathFd = ::openat(file.Directory, file.Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (pathFd < 0) return errno;
+    const UniqueFd pathFd(
+        ::openat(file.Directory, file.Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!pathFd) return errno;
     struct stat st {};
-    int err = CheckWipeable(pathFd, st);
-    if (err == 0 && CheckHeld(pathFd, file.Identity) != 0) err = EACCES;
-    if (err == 0) err = ReopenForWrite(pathFd, file, handle);
-    ::close(pathFd);
+    int err = CheckWipeable(pathFd.Get(), st);
+    if (err == 0 && CheckHeld(pathFd.Get(), file.Identity) != 0) err = EACCES;
+    if (err == 0) err = ReopenForWrite(pathFd.Get(), file, handle);
     return err;
 }
 
@@ -266,9 +256,8 @@ int PosixFileSystem::OpenForWrite(const std::string& path, int& handle) {
                                 file.Directory)) {
         return err;
     }
-    const int err = OpenForWrite(file, handle);
-    ::close(file.Directory);
-    return err;
+    const UniqueFd held(file.Directory);
+    return OpenForWrite(file, handle);
 }
 
 int PosixFileSystem::Write(int handle, const void* data, std::size_t count, std::size_t& written) {
@@ -320,9 +309,7 @@ int PosixFileSystem::StartWriteback(int handle, std::int64_t offset, std::int64_
 }
 
 int PosixFileSystem::Close(int handle) {
-    // Linux releases the descriptor even when close reports an error, so a
-    // retry could close a descriptor opened meanwhile by someone else.
-    return ::close(handle) != 0 ? errno : 0;
+    return UniqueFd(handle).Close();
 }
 
 int PosixFileSystem::Rename(const FileInDirectory& from, int toDirectory, const std::string& to) {
@@ -350,8 +337,6 @@ int PosixFileSystem::Erase(const FileInDirectory& file) {
     if (err != EEXIST) return err;
     // A name an earlier erase could neither remove nor move back still
     // fills the room: it stays there, and this name goes through a new one.
-    ::close(m_room.Handle);
-    ::close(m_room.ParentHandle);
     m_room = {};
     if (RoomIn(file.Directory, room) != 0) return CheckAndUnlink(file);
     return park(room);
@@ -363,30 +348,26 @@ int PosixFileSystem::RoomIn(int directory, int& room) {
     FileIdentity parent;
     // By ".", which the current directory's handle (AT_FDCWD) has too.
     if (int err = IdentityAt(directory, ".", parent)) return err;
-    if (m_room.Handle >= 0 && m_room.Parent == parent) {
-        room = m_room.Handle;
+    if (m_room.Handle && m_room.Parent == parent) {
+        room = m_room.Handle.Get();
         return 0;
     }
     LeaveRoom();
-    EraseRoom made{parent, -1, -1, {}, false};
-    made.ParentHandle = ::openat(directory, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (made.ParentHandle < 0) return errno;
-    int err = MakePrivateDirectory(made.ParentHandle, made.Name);
-    if (err == 0) {
-        made.Handle = ::openat(made.ParentHandle, made.Name.c_str(),
-                               O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (made.Handle < 0) {
-            err = errno;
-            ::unlinkat(made.ParentHandle, made.Name.c_str(), AT_REMOVEDIR);
-        }
-    }
-    if (err != 0) {
-        ::close(made.ParentHandle);
+    EraseRoom made;
+    made.Parent = parent;
+    made.ParentHandle.Reset(::openat(directory, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!made.ParentHandle) return errno;
+    if (int err = MakePrivateDirectory(made.ParentHandle.Get(), made.Name)) return err;
+    made.Handle.Reset(::openat(made.ParentHandle.Get(), made.Name.c_str(),
+                               O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!made.Handle) {
+        const int err = errno;
+        ::unlinkat(made.ParentHandle.Get(), made.Name.c_str(), AT_REMOVEDIR);
         return err;
     }
-    made.HoldAcrossUnlink = MayHoldAcrossUnlink(made.Handle);
-    m_room = made;
-    room = m_room.Handle;
+    made.HoldAcrossUnlink = MayHoldAcrossUnlink(made.Handle.Get());
+    m_room = std::move(made);
+    room = m_room.Handle.Get();
     return 0;
 }
 
@@ -396,10 +377,9 @@ void PosixFileSystem::EndErases() {
 }
 
 void PosixFileSystem::LeaveRoom() {
-    if (m_room.Handle < 0) return;
-    ::close(m_room.Handle);
-    ::unlinkat(m_room.ParentHandle, m_room.Name.c_str(), AT_REMOVEDIR);
-    ::close(m_room.ParentHandle);
+    if (!m_room.Handle) return;
+    m_room.Handle.Reset();
+    ::unlinkat(m_room.ParentHandle.Get(), m_room.Name.c_str(), AT_REMOVEDIR);
     m_room = {};
 }
 
@@ -410,11 +390,9 @@ int PosixFileSystem::Check(const FileInDirectory& file) {
 int PosixFileSystem::SyncDirectory(int directory) {
     // The held descriptor only finds the directory; syncing takes one that
     // may read it.
-    const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int err = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return err;
+    const UniqueFd fd(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return errno;
+    return ::fsync(fd.Get()) == 0 ? 0 : errno;
 }
 
 int PosixFileSystem::Layout(int handle, std::int64_t length, FileLayout& layout) {

@@ -44,8 +44,8 @@ class PosixFileSystem : public FileSystem {
     // `Parent` held open on `ParentHandle`.
     struct EraseRoom {
         FileIdentity Parent;
-        int ParentHandle = -1;
-        int Handle = -1;
+        UniqueFd ParentHandle;
+        UniqueFd Handle;
         std::string Name;
         bool HoldAcrossUnlink = false;
     };

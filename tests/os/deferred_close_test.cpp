@@ -32,7 +32,7 @@ TEST(DeferredClose, WaitReturnsOnceEveryDescriptorIsClosed) {
     ASSERT_EQ(StillOpen(fds), fds.size());
     DeferredClose closes;
 
-    for (int fd : fds) closes.Close(fd);
+    for (int fd : fds) closes.Close(UniqueFd(fd));
     closes.Wait();
 
     EXPECT_EQ(StillOpen(fds), 0u);
@@ -42,7 +42,7 @@ TEST(DeferredClose, ItsEndClosesWhatStillWaits) {
     const std::vector<int> fds = OpenMany();
     {
         DeferredClose closes;
-        for (int fd : fds) closes.Close(fd);
+        for (int fd : fds) closes.Close(UniqueFd(fd));
     }
 
     EXPECT_EQ(StillOpen(fds), 0u);
