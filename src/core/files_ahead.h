@@ -37,17 +37,21 @@ struct AheadOutcome {
     HeldDirectory Directory;  // where it was wiped, held for the rename
     std::int64_t Size = 0;
     int Passes = 0;
+    // The file as its last write left it, once it was written: what its
+    // turn must find to wipe it again.
+    std::optional<FileState> LeftAs;
 };
 
 // A file to wipe ahead of its turn: `File.Name` is its path from the
 // directory `File.Directory` (the current one for a dropped file, the folder
 // a walk holds for a file inside a dropped folder), which must still lead
-// through the directory `Directory` to the file `File.Identity`. `Path` is
-// the whole path the user knows it by.
+// through the directory `Directory` to the file `File.Identity`, still as
+// `State` says. `Path` is the whole path the user knows it by.
 struct AheadTarget {
     FileInDirectory File;
     FileIdentity Directory;
     std::string Path;
+    FileState State;  // as it was handed over
 };
 
 // Files of one drop or one dropped folder wiped ahead of their turn, several

@@ -9,11 +9,23 @@ bool ReplacedSinceHandOver(FileSystem& files, const FileInDirectory& file) {
     return files.Check(file) == ESTALE;
 }
 
+bool ChangedSinceHandOver(FileSystem& files, int handle, const FileState& handedOver) {
+    FileState now;
+    // What cannot be looked at is left to the passes, which tell any failure.
+    return files.State(handle, now) == 0 && now != handedOver;
+}
+
 std::string ReplacedText(const std::string& name) {
     return name +
            " is not the file that was dropped: another file has taken its name since. It was "
            "left alone. The dropped file was moved or deleted meanwhile; its content may "
            "remain on the disk.";
+}
+
+std::string ChangedSinceDroppedText(const std::string& name) {
+    return name +
+           " was changed by another program since it was dropped, so it was left alone; its "
+           "old content may survive. Drop it again to wipe it as it is now.";
 }
 
 std::string NameTakenText(const std::string& name) {

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "core/display_name.h"
+#include "core/hand_over.h"
 #include "core/wipe_passes.h"
 #include "core/wipe_wnd.h"
 #include "os/path.h"
@@ -45,12 +46,16 @@ AheadOutcome TWipeWnd::WipeAheadOfTurn(const AheadTarget& target) {
     outcome.Size = stream.GetSize();
     // A large file keeps the disk busy on its own: its turn writes it alone.
     if (stream.Status != stOk || outcome.Size >= kLargeFile) return outcome;
+    // A file changed since is told at its turn.
+    if (ChangedSinceHandOver(m_files, stream.Handle, target.State)) return outcome;
     const FileLayout before = LayoutBefore(m_files, stream.Handle, outcome.Size);
     outcome.Passes = SecureWipe ? 3 : 1;
-    for (int k = 0; k < outcome.Passes; ++k) {
-        if (!QuietPass(stream, kPatterns[k], outcome.Size)) return outcome;
-    }
-    if (!Proceed()) return outcome;
+    int done = 0;
+    while (done < outcome.Passes && QuietPass(stream, kPatterns[done], outcome.Size)) ++done;
+    // Where its turn wipes it again, it finds it as the passes left it.
+    FileState left;
+    if (m_files.State(stream.Handle, left) == 0) outcome.LeftAs = left;
+    if (done < outcome.Passes || !Proceed()) return outcome;
     const bool changed = ChangedSince(m_files, stream.Handle, before);
     stream.Close();
     if (stream.Status != stOk) return outcome;
@@ -76,11 +81,16 @@ bool TWipeWnd::QuietPass(TBufStream& stream, unsigned char pattern, std::int64_t
 }
 
 // At the turn of a file wiped ahead: what is left of it. Result: false where
-// it is to be wiped now as if for the first time. A file changed meanwhile
-// is kept, as at its turn.
-bool TWipeWnd::FinishAhead(const AheadTarget& target, AheadOutcome outcome, SeenInDrop& seen) {
+// it is to be wiped now as if for the first time, then to be found as
+// `expected` says (as the passes ahead left it, where they wrote it). A file
+// changed meanwhile is kept, as at its turn.
+bool TWipeWnd::FinishAhead(const AheadTarget& target, AheadOutcome outcome, SeenInDrop& seen,
+                           FileState& expected) {
     if (!Proceed()) return true;
-    if (outcome.Result == AheadOutcome::End::Redo) return false;
+    if (outcome.Result == AheadOutcome::End::Redo) {
+        expected = outcome.LeftAs.value_or(expected);
+        return false;
+    }
     const std::string base = BaseName(target.File.Name);
     const std::string name = DisplayName(base);
     if (outcome.Result == AheadOutcome::End::Changed) {

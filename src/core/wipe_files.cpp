@@ -47,7 +47,7 @@ int AddBelow(TDialog& dialog, int id, const std::vector<std::string>& lines, int
 }
 
 AheadTarget TargetOf(const DroppedFile& file) {
-    return {{kCurrentDirectory, file.Path, file.File}, file.Directory, file.Path};
+    return {{kCurrentDirectory, file.Path, file.File}, file.Directory, file.Path, file.State};
 }
 
 }  // namespace
@@ -71,8 +71,11 @@ void TWipeWnd::WipeDrop(HDrop drop) {
             const bool started = ahead.Holds(index);
             if (!started && (index < next || !seen.First(file))) continue;
             Wiping = true;
-            const bool finished = started && FinishAhead(TargetOf(file), ahead.Take(), seen);
-            if (!finished && !WipeFolder(file, seen) && !WipeFile(file) && file.Error == 0) {
+            FileState expected = file.State;
+            const bool finished =
+                started && FinishAhead(TargetOf(file), ahead.Take(), seen, expected);
+            if (!finished && !WipeFolder(file, seen) && !WipeFile(file, expected) &&
+                file.Error == 0) {
                 seen.Kept(file.File);
             }
             Wiping = false;
@@ -104,7 +107,7 @@ void TWipeWnd::StartAhead(FilesAhead& ahead, HDrop drop, SeenInDrop& seen, unsig
 // it to that file, or the file is refused like one that cannot be opened.
 // Everything after works in the directory held from that check, so that a
 // swap of the directory or of one above it after the check changes nothing.
-bool TWipeWnd::WipeFile(const DroppedFile& file) {
+bool TWipeWnd::WipeFile(const DroppedFile& file, const FileState& expected) {
     HeldDirectory directory(m_files);
     int err = file.Error;
     if (err == 0) {
@@ -116,15 +119,15 @@ bool TWipeWnd::WipeFile(const DroppedFile& file) {
                         {DisplayName(file.Path), err});
         return false;
     }
-    return WipeFileIn({directory.Handle, BaseName(file.Path), file.File}, file.Directory,
-                      file.Path);
+    return WipeFileIn({directory.Handle, BaseName(file.Path), file.File}, file.Directory, file.Path,
+                      expected);
 }
 
 // Everything from the open on works in `target.Directory` and only on the
 // file `target.Identity`, in the directory `directory`; `path` is the whole
 // path the user knows it by.
 bool TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& directory,
-                          const std::string& path) {
+                          const std::string& path, const FileState& expected) {
     const std::string name = DisplayName(target.Name);
     if (ReplacedSinceHandOver(m_files, target)) {
         Stop(ReplacedText(name));
@@ -134,6 +137,11 @@ bool TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& dir
     const std::int64_t fileSize = FileToWipe->GetSize();
     if (FileToWipe->Status != stOk) {
         DisposeAll();
+        return false;
+    }
+    if (ChangedSinceHandOver(m_files, FileToWipe->Handle, expected)) {
+        DisposeAll();
+        Stop(ChangedSinceDroppedText(name));
         return false;
     }
     // Its passes take a while: the names of the files before it do not

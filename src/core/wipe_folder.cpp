@@ -20,7 +20,7 @@ namespace blanqor {
 namespace {
 
 AheadTarget TargetOf(const WalkEntry& entry) {
-    return {{entry.DirFd, entry.Name, entry.Identity}, entry.DirIdentity, entry.Path};
+    return {{entry.DirFd, entry.Name, entry.Identity}, entry.DirIdentity, entry.Path, entry.State};
 }
 
 }  // namespace
@@ -134,10 +134,12 @@ void TWipeWnd::FolderFileTurn(FilesAhead& ahead, FolderTurns& turns, SeenInDrop&
     turns.Coming.pop_front();
     const WalkEntry& entry = file.Entry;
     ++m_folder.File;
+    FileState expected = entry.State;
     const bool finished =
-        ahead.Holds(file.Turn) && FinishAhead(TargetOf(entry), ahead.Take(), seen);
+        ahead.Holds(file.Turn) && FinishAhead(TargetOf(entry), ahead.Take(), seen, expected);
     if (!finished && !seen.WasKept(entry.Identity)) {
-        WipeFileIn({entry.DirFd, entry.Name, entry.Identity}, entry.DirIdentity, entry.Path);
+        WipeFileIn({entry.DirFd, entry.Name, entry.Identity}, entry.DirIdentity, entry.Path,
+                   expected);
     }
     if (!Aborted() && FolderWalk::StillHolds(entry)) {
         ++left.Files;

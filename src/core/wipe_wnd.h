@@ -53,8 +53,10 @@ class TWipeWnd : public TWindow {
     // Wipes the files of `drop` in order, each after its question unless All
     // Files was answered in this drop, and finishes the drop.
     void WipeDrop(HDrop drop);
-    // Result: whether the file's content was overwritten.
-    bool WipeFile(const DroppedFile& file);
+    // Result: whether the file's content was overwritten. At its turn the
+    // file must still be as `expected` says (as it was handed over, unless
+    // it was written ahead of its turn).
+    bool WipeFile(const DroppedFile& file, const FileState& expected);
     // Wipes the files below the dropped folder `file`, as if each had been
     // dropped in its place, after a question about the whole folder, and
     // removes the folders that are then empty. Each file and folder below
@@ -147,7 +149,7 @@ class TWipeWnd : public TWindow {
 
     // Result: whether the file's content was overwritten.
     bool WipeFileIn(const FileInDirectory& target, const FileIdentity& directory,
-                    const std::string& path);
+                    const std::string& path, const FileState& expected);
     // Before each step of the wipe: waits while it is held; whether to go on.
     bool Proceed();
     // `name` as the question shows it, `path` the whole path shown with it.
@@ -169,7 +171,8 @@ class TWipeWnd : public TWindow {
                         FolderLeftovers& left);
     AheadOutcome WipeAheadOfTurn(const AheadTarget& target);
     bool QuietPass(TBufStream& stream, unsigned char pattern, std::int64_t fileSize);
-    bool FinishAhead(const AheadTarget& target, AheadOutcome outcome, SeenInDrop& seen);
+    bool FinishAhead(const AheadTarget& target, AheadOutcome outcome, SeenInDrop& seen,
+                     FileState& expected);
     void RenameAndErase(const FileInDirectory& file, const FileIdentity& directory);
     void NotWiped(const std::string& name);
     void ChangedByAnother(const std::string& name);

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A dropped file is identified when it is dropped: at its turn the path must
-// still lead to that file through that directory, or nothing is touched;
-// and a file comes up once per drop however often it was dropped.
+// still lead to that file through that directory, and the file must be as
+// it was then, or nothing is touched; and a file comes up once per drop
+// however often it was dropped.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +87,63 @@ INSTANTIATE_TEST_SUITE_P(
                       SwapCase{"DirectoryForAnotherDirectory", DirectoryForAnotherDirectory},
                       SwapCase{"FileForAHardLinkToAnotherFile", FileForAnotherFile, kReplaced}),
     RowName());
+
+struct ChangeCase {
+    const char* Name;
+    void (*Change)(const std::string& path);
+};
+
+void Truncate(const std::string& path) {
+    ASSERT_EQ(::truncate(path.c_str(), 3), 0);
+}
+
+// touch -m
+void TouchModified(const std::string& path) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// chmod: the change time alone.
+void ChangeMode(const std::string& path) {
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+}
+
+// Waits until the clock that the filesystem stamps times with has moved on,
+// so that a change right after the drop gets another time wherever that
+// clock is coarse.
+void WaitForTheNextTick() {
+    timespec start{};
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
+    do {
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    } while (now.tv_sec == start.tv_sec && now.tv_nsec == start.tv_nsec);
+}
+
+class ChangedAfterTheDrop : public WipeFixture, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangedAfterTheDrop, IsLeftAsItIsAndTold) {
+    WriteFile(dir / "a", "dropped content");
+    TDropFiles drop = TakeDrop(files, {dir / "a"});
+    WaitForTheNextTick();
+    GetParam().Change(dir / "a");
+    const std::string changed = ReadFile(dir / "a");
+
+    Send(drop);
+
+    EXPECT_EQ(shell.Events,
+              (std::vector<std::string>{
+                  "beep 0x10",
+                  "box a was changed by another program since it was dropped, so it was left "
+                  "alone; its old content may survive. Drop it again to wipe it as it is now."}));
+    EXPECT_EQ(ReadFile(dir / "a"), changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedAfterTheDrop,
+                         ::testing::Values(ChangeCase{"Truncated", Truncate},
+                                           ChangeCase{"ModificationTimeTouched", TouchModified},
+                                           ChangeCase{"ModeChanged", ChangeMode}),
+                         RowName());
 
 TEST_F(WipeFixture, FileMissingWhenDroppedIsNotWipedWhenItAppearsLater) {
     TDropFiles drop = TakeDrop(files, {dir / "a"});

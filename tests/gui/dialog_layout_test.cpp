@@ -66,12 +66,14 @@ void Open(Which which, const std::string& name, InspectingShell& shell) {
     PosixFileSystem files;
     TWipeWnd window(kAppName, shell, files);
     switch (which) {
-        case Which::Question:
+        case Which::Question: {
             WriteFile(dir / name, "secret");
             window.Confirmation = true;
-            window.WipeFile(TakeDrop(files, {dir / name}).Files.at(0));
+            const DroppedFile file = TakeDrop(files, {dir / name}).Files.at(0);
+            window.WipeFile(file, file.State);
             EXPECT_EQ(ReadFile(dir / name), "secret");
             break;
+        }
         case Which::About:
             window.About();
             break;

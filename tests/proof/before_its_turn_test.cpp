@@ -93,7 +93,36 @@ std::optional<std::string> ReCreateWhileOpen(const std::string& path) {
     return kNew;
 }
 
+std::optional<std::string> Truncate(const std::string& path) {
+    if (::truncate(path.c_str(), 10) != 0) return std::nullopt;
+    return kMarker.substr(0, 10);
+}
+
+// As a program saving the file anew does: truncated, then written whole.
+std::optional<std::string> Rewrite(const std::string& path) {
+    const std::string content(kMarkedSize, 'N');
+    WriteFile(path, content);
+    return content;
+}
+
+std::optional<std::string> Append(const std::string& path) {
+    std::string content = ReadFile(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 || ::write(fd, "MORE", 4) != 4) return std::nullopt;
+    ::close(fd);
+    return content + "MORE";
+}
+
+// touch -m: the modification time alone.
+std::optional<std::string> Touch(const std::string& path) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return std::nullopt;
+    return ReadFile(path);
+}
+
 const std::vector<std::string> kQuiet = {"-q"};
+// Inodes too small for a birth time: the inode generation tells.
+const std::vector<std::string> kNoBirthTimes = {"-q", "-I", "128"};
 
 class BeforeItsTurn : public ::testing::TestWithParam<TurnCase> {};
 
@@ -141,21 +170,28 @@ INSTANTIATE_TEST_SUITE_P(
                                kReplaced, Old::Survives},
                       TurnCase{"Ext4ReCreatedAheadOfItsTurn", "ext4", kQuiet, 1, "A", ReCreate,
                                kReplaced, Old::Survives},
-                      // Inodes too small for a birth time: the inode generation tells.
-                      TurnCase{"Ext4WithoutBirthTimesReCreatedAtItsTurn",
-                               "ext4",
-                               {"-q", "-I", "128"},
-                               1,
-                               "YY",
-                               ReCreate,
-                               kReplaced,
-                               Old::Survives},
+                      TurnCase{"Ext4WithoutBirthTimesReCreatedAtItsTurn", "ext4", kNoBirthTimes, 1,
+                               "YY", ReCreate, kReplaced, Old::Survives},
                       TurnCase{"XfsReCreatedAtItsTurn", "xfs", kQuiet, 1, "YY", ReCreate, kReplaced,
                                Old::Survives},
                       TurnCase{"XfsReCreatedAheadOfItsTurn", "xfs", kQuiet, 1, "A", ReCreate,
                                kReplaced, Old::Survives},
                       TurnCase{"Ext4ReCreatedDuringItsOwnQuestion", "ext4", kQuiet, 2, "YYY",
-                               ReCreateWhileOpen, kNameTaken, Old::Gone, false}),
+                               ReCreateWhileOpen, kNameTaken, Old::Gone, false},
+                      TurnCase{"Ext4TruncatedBeforeItsTurn", "ext4", kQuiet, 1, "YY", Truncate,
+                               kChanged, Old::Survives},
+                      TurnCase{"Ext4TruncatedAheadOfItsTurn", "ext4", kQuiet, 1, "A", Truncate,
+                               kChanged, Old::Survives},
+                      TurnCase{"Ext4RewrittenBeforeItsTurn", "ext4", kQuiet, 1, "YY", Rewrite,
+                               kChanged, Old::Survives},
+                      TurnCase{"Ext4AppendedToBeforeItsTurn", "ext4", kQuiet, 1, "YY", Append,
+                               kChanged, Old::Survives},
+                      TurnCase{"Ext4TouchedBeforeItsTurn", "ext4", kQuiet, 1, "YY", Touch, kChanged,
+                               Old::Survives},
+                      TurnCase{"XfsTruncatedBeforeItsTurn", "xfs", kQuiet, 1, "YY", Truncate,
+                               kChanged, Old::Survives},
+                      TurnCase{"XfsRewrittenAheadOfItsTurn", "xfs", kQuiet, 1, "A", Rewrite,
+                               kChanged, Old::Survives}),
     RowName());
 
 }  // namespace
