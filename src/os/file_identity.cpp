@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "os/filesystem_types.h"
+#include "os/unique_fd.h"
 
 namespace blanqor {
 namespace {
@@ -37,16 +38,16 @@ int OpenForGeneration(int dirFd, const std::string& name, const struct statx& sx
 bool GenerationOf(int dirFd, const std::string& name, const struct statx& sx,
                   std::uint64_t& generation) {
     if (!S_ISREG(sx.stx_mode) && !S_ISDIR(sx.stx_mode)) return false;
-    const int fd = OpenForGeneration(dirFd, name, sx);
-    if (fd < 0) return false;
+    const UniqueFd fd(OpenForGeneration(dirFd, name, sx));
     struct stat st {};
     long value = 0;
-    const bool same = ::fstat(fd, &st) == 0 && st.st_ino == sx.stx_ino &&
-                      st.st_dev == makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    const bool told = same && ::ioctl(fd, FS_IOC_GETVERSION, &value) == 0;
-    ::close(fd);
+    if (!fd || ::fstat(fd.Get(), &st) != 0 || st.st_ino != sx.stx_ino ||
+        st.st_dev != makedev(sx.stx_dev_major, sx.stx_dev_minor) ||
+        ::ioctl(fd.Get(), FS_IOC_GETVERSION, &value) != 0) {
+        return false;
+    }
     generation = static_cast<unsigned long>(value);
-    return told;
+    return true;
 }
 
 // Whether files on the filesystem of `fd` keep their birth mark when they
