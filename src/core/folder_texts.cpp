@@ -87,6 +87,10 @@ std::string FolderLeftText(const std::string& name, const FolderLeftovers& left)
     if (left.Files != 0) {
         lines.push_back(Counted(left.Files, "file", "files") + ": answered No or not wiped");
     }
+    if (left.NotRemoved != 0) {
+        lines.push_back(Counted(left.NotRemoved, "file", "files") +
+                        ": overwritten but could not be removed");
+    }
     for (std::string& line : KindLines(left.Left, true)) lines.push_back(std::move(line));
     if (left.FoldersHolding != 0) {
         lines.push_back(Counted(left.FoldersHolding, "folder", "folders") +

@@ -13,11 +13,12 @@ namespace blanqor {
 struct FolderLeftovers {
     LeftCounts Left;                      // entries the walk never touches
     std::uint64_t Files = 0;              // files answered No or not wiped
+    std::uint64_t NotRemoved = 0;         // files overwritten whose names could not be removed
     std::uint64_t FoldersHolding = 0;     // folders kept because they hold something
     std::uint64_t FoldersNotRemoved = 0;  // folders emptied that could not be removed
 
     std::uint64_t Total() const {
-        return Left.Total() + Files + FoldersHolding + FoldersNotRemoved;
+        return Left.Total() + Files + NotRemoved + FoldersHolding + FoldersNotRemoved;
     }
 };
 

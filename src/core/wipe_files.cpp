@@ -293,8 +293,9 @@ void TWipeWnd::Report(const Pass& pass, std::int64_t done) {
 }
 
 // The new name carries no directory, so it lands in the current directory;
-// where that fails (another filesystem, a name already taken) the file is
-// erased under its own name. Neither failure is told: the content is gone.
+// where that fails (another filesystem, a name already taken), or would be
+// made inside the dropped folder being emptied, the file is erased under
+// its own name. Neither failure is told: the content is gone.
 // A name that another file took meanwhile is told, since it still shows.
 // The directories changed are synced soon after (DirectorySyncs), so that a
 // power cut cannot bring a name back. A name that stays is told, the one it
@@ -302,7 +303,7 @@ void TWipeWnd::Report(const Pass& pass, std::int64_t done) {
 void TWipeWnd::RenameAndErase(const FileInDirectory& file, const FileIdentity& directory) {
     static const std::string kDeleted = "DELETED.XXX";
     FileInDirectory current = file;
-    const bool renamed = m_files.Rename(file, kCurrentDirectory, kDeleted) == 0;
+    const bool renamed = !m_eraseInPlace && m_files.Rename(file, kCurrentDirectory, kDeleted) == 0;
     if (renamed) current = {kCurrentDirectory, kDeleted, file.Identity};
     const int erased = m_files.Erase(current);
     m_unsynced.Changed(file.Directory, directory, renamed);

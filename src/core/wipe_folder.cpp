@@ -58,6 +58,8 @@ bool TWipeWnd::WipeFolder(const DroppedFile& file, SeenInDrop& seen) {
     if (Confirmation && !Confirm(name, DisplayName(file.Path), storage, FolderQuestionLines(count)))
         return true;
     m_folder = {name, 0, count.Files};
+    // DELETED.XXX would be made in the folder being emptied.
+    m_eraseInPlace = walk.HoldsCurrentDirectory();
     FolderLeftovers left;
     {
         // Ends before the walk: the files in flight are done with its folders.
@@ -68,7 +70,12 @@ bool TWipeWnd::WipeFolder(const DroppedFile& file, SeenInDrop& seen) {
         while (Proceed()) {
             if (!Confirmation) FolderAhead(walk, ahead, turns, seen, left);
             if (turns.Coming.empty()) {
-                if (!walk.Next(entry)) break;
+                // A folder left is removed: it must not hold the erases'
+                // private directory by then.
+                if (!walk.NextWithoutLeaving(entry)) {
+                    m_files.LeaveEraseRoom();
+                    if (!walk.Next(entry)) break;
+                }
                 TakeStep(entry, nullptr, turns, seen, left);
                 if (turns.Coming.empty()) continue;
             }
@@ -76,6 +83,7 @@ bool TWipeWnd::WipeFolder(const DroppedFile& file, SeenInDrop& seen) {
         }
     }
     m_folder = {};
+    m_eraseInPlace = false;
     if (!Aborted()) FolderLeft(name, left);
     return true;
 }
@@ -137,12 +145,14 @@ void TWipeWnd::FolderFileTurn(FilesAhead& ahead, FolderTurns& turns, SeenInDrop&
     FileState expected = entry.State;
     const bool finished =
         ahead.Holds(file.Turn) && FinishAhead(TargetOf(entry), ahead.Take(), seen, expected);
+    // A file wiped ahead but changed meanwhile is kept by its turn.
+    bool overwritten = finished && !seen.WasKept(entry.Identity);
     if (!finished && !seen.WasKept(entry.Identity)) {
-        WipeFileIn({entry.DirFd, entry.Name, entry.Identity}, entry.DirIdentity, entry.Path,
-                   expected);
+        overwritten = WipeFileIn({entry.DirFd, entry.Name, entry.Identity}, entry.DirIdentity,
+                                 entry.Path, expected);
     }
     if (!Aborted() && FolderWalk::StillHolds(entry)) {
-        ++left.Files;
+        ++(overwritten ? left.NotRemoved : left.Files);
         seen.Kept(entry.Identity);
     }
     // A folder may take minutes: the names its files had are synced away as

@@ -184,6 +184,9 @@ class TWipeWnd : public TWindow {
     std::atomic<bool> m_aborted{false};
     std::chrono::steady_clock::time_point m_lastReport;
     FolderProgress m_folder;  // Name empty outside a folder
+    // Within a dropped folder that holds the current directory, where a
+    // file is erased under its own name instead of as DELETED.XXX.
+    bool m_eraseInPlace = false;
 };
 
 }  // namespace blanqor

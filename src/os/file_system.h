@@ -166,6 +166,10 @@ class FileSystem {
     // Removes the private directory the erases kept, if any, and returns
     // once the blocks of every file erased are freed.
     virtual void EndErases() = 0;
+    // Removes the private directory the erases kept, if any, at once and
+    // without waiting for any blocks: before the directory that holds it is
+    // to be removed. The next erase makes a new one.
+    virtual void LeaveEraseRoom() = 0;
     // Whether the name of `file` still refers to `file.Identity`: 0, ESTALE,
     // or the errno of the lookup (ENOENT once it is gone).
     virtual int Check(const FileInDirectory& file) = 0;

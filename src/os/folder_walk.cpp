@@ -259,6 +259,20 @@ int FolderWalk::Count(FolderCount& count) const {
     return 0;
 }
 
+bool FolderWalk::HoldsCurrentDirectory() const {
+    UniqueFd at(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    FileIdentity here;
+    while (at && IdentityAt(at.Get(), "", here) == 0) {
+        if (here == Identity()) return true;
+        UniqueFd up(::openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        FileIdentity above;
+        // The root is its own parent.
+        if (!up || IdentityAt(up.Get(), "", above) != 0 || above == here) return false;
+        at = std::move(up);
+    }
+    return false;
+}
+
 bool FolderWalk::StillHolds(const WalkEntry& entry) {
     return IsThe(entry.DirFd, entry.Name, entry.Identity) == 0;
 }

@@ -107,6 +107,10 @@ class FolderWalk {
     const FileIdentity& Identity() const { return m_root.Identity; }
     int Handle() const { return m_levels.empty() ? m_root.Fd.Get() : m_levels.front().Fd.Get(); }
 
+    // Whether the program's current directory is the folder opened or lies
+    // below it, on any filesystem.
+    bool HoldsCurrentDirectory() const;
+
     // Whether the name of the file handed over in `entry` still leads to that
     // file; while the walk has not left the folder it is in.
     static bool StillHolds(const WalkEntry& entry);

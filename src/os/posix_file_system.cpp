@@ -352,7 +352,7 @@ int PosixFileSystem::RoomIn(int directory, int& room) {
         room = m_room.Handle.Get();
         return 0;
     }
-    LeaveRoom();
+    LeaveEraseRoom();
     EraseRoom made;
     made.Parent = parent;
     made.ParentHandle.Reset(::openat(directory, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -372,11 +372,11 @@ int PosixFileSystem::RoomIn(int directory, int& room) {
 }
 
 void PosixFileSystem::EndErases() {
-    LeaveRoom();
+    LeaveEraseRoom();
     m_closes.Wait();
 }
 
-void PosixFileSystem::LeaveRoom() {
+void PosixFileSystem::LeaveEraseRoom() {
     if (!m_room.Handle) return;
     m_room.Handle.Reset();
     ::unlinkat(m_room.ParentHandle.Get(), m_room.Name.c_str(), AT_REMOVEDIR);

@@ -35,6 +35,7 @@ class PosixFileSystem : public FileSystem {
     int Rename(const FileInDirectory& from, int toDirectory, const std::string& to) override;
     int Erase(const FileInDirectory& file) override;
     void EndErases() override;
+    void LeaveEraseRoom() override;
     int Check(const FileInDirectory& file) override;
     int SyncDirectory(int directory) override;
     int Layout(int handle, std::int64_t length, FileLayout& layout) override;
@@ -50,9 +51,6 @@ class PosixFileSystem : public FileSystem {
         bool HoldAcrossUnlink = false;
     };
     int RoomIn(int directory, int& room);
-    // Removes the private directory, without waiting for the erased files'
-    // blocks to be freed.
-    void LeaveRoom();
 
     EraseRoom m_room;
     DeferredClose m_closes;

@@ -111,5 +111,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, NameLeftBehind,
                                                     .FileOfAnotherUser = true}),
                          RowName());
 
+// In a dropped folder, a file overwritten whose name cannot be removed is
+// told twice: at once, and at the end among what the folder left, as what
+// it is, not as a file answered No.
+TEST(NameLeftInAFolder, IsCountedAsOverwrittenButNotRemoved) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "tree").c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir((dir / "tree/fixed").c_str(), 0777), 0);
+    WriteFile(dir / "tree/fixed/a", std::string(3000, 'A'));
+    ASSERT_EQ(::chmod((dir / "tree/fixed/a").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((dir / "tree/fixed").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod((dir / "tree").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+
+    const std::string seen = RunAsUser([&] {
+        std::string out;
+        ScriptedShell shell;
+        PosixFileSystem files;
+        TWipeWnd window("Blanqor", shell, files);
+        window.SecureWipe = false;
+        shell.AnswerDialog(id_YesAll);
+        TDropFiles drop = TakeDrop(files, {dir / "tree"});
+        window.WipeDrop(&drop);
+        for (const BoxCall& box : shell.Boxes) out += box.Text + "\n--\n";
+        return out;
+    });
+
+    ::chmod(dir.Path().c_str(), 0700);
+    ::chmod((dir / "tree/fixed").c_str(), 0755);
+    EXPECT_EQ(seen,
+              "a was overwritten but could not be removed.\n--\n"
+              "3 entries of tree were left:\n"
+              "1 file: overwritten but could not be removed\n"
+              "2 folders: still holding some of these\n--\n");
+    EXPECT_EQ(ReadFile(dir / "tree/fixed/a"), std::string(3072, '\xFF'));
+}
+
 }  // namespace
 }  // namespace blanqor::test
