@@ -41,11 +41,21 @@ const std::string kSpread = kNumber + " \\(" + kNumber + "-" + kNumber + "\\) *"
 const std::string kRatio = kNumber + " *";
 const std::string kRss = kNumber + " MiB *";
 const std::string kWiper =
-    "(blanqor, (4|63) KiB buffer(, folder|, one drop)?|blanqor's window, one drop|shred[-a-z0-9 "
-    "]*|find -exec shred[-a-z0-9 "
-    "]*, rm -r|dd bs=1M \\+ rm|limit: [-a-zA-Z0-9=, +]*) *";
+    "(blanqor, (4|63) KiB buffer(, folder|, one drop)?|blanqor's window, one drop|shred[-a-z0-9= "
+    "]*|find -exec shred[-a-z0-9= "
+    "]*, rm -r|srm -ll|wipe -q -Q1|bleachbit --shred|dd bs=1M \\+ rm|limit: [-a-zA-Z0-9=_, +]*) *";
 const std::string kMs = "[0-9]+\\.[0-9] *";
 
+// The other wipers installed here, each of which has a row of its own in
+// the tables of sizes and of many files; fio only in the sizes'.
+std::size_t InstalledPeers() {
+    std::size_t found = 0;
+    for (const char* peer : {"srm", "wipe", "bleachbit"}) found += FindTool(peer).empty() ? 0 : 1;
+    return found;
+}
+std::size_t InstalledLimits() {
+    return FindTool("fio").empty() ? 0 : 2;
+}
 TEST(Benchmark, SmallestRunPrintsEveryTableAndCleansUp) {
     TempDir dir;
 
@@ -65,12 +75,14 @@ TEST(Benchmark, SmallestRunPrintsEveryTableAndCleansUp) {
     const std::regex blanqorAlone("\\| 1 MiB +\\| (warm|cold) +\\| blanqor.*\\| " + kSpread +
                                   "\\| " + kRatio + "\\| " + kRss + "\\|");
     const std::regex filesRow("\\| 20 +\\| " + kWiper + "\\| [13] +\\| " + kSpread + "\\| " +
-                              kRatio + "\\| " + kRss + "\\|");
+                              kRatio + "\\| " + kRatio + "\\| " + kRss + "\\|");
     const std::regex memoryRow("\\| 30 +\\| " + kWiper + "\\| " + kSpread + "\\| " + kRss + "\\|");
-    EXPECT_EQ(LinesMatching(text, sizeRow).size(), cold ? 26u : 13u) << text;
-    EXPECT_EQ(LinesMatching(text, coldRow).size(), cold ? 13u : 0u) << text;
+    // Two more shred rows for its plain unlink, in both tables and for folders.
+    const std::size_t sizeRows = 15 + InstalledPeers() + InstalledLimits();
+    EXPECT_EQ(LinesMatching(text, sizeRow).size(), cold ? 2 * sizeRows : sizeRows) << text;
+    EXPECT_EQ(LinesMatching(text, coldRow).size(), cold ? sizeRows : 0u) << text;
     EXPECT_EQ(LinesMatching(text, blanqorAlone).size(), cold ? 8u : 4u) << text;
-    EXPECT_EQ(LinesMatching(text, filesRow).size(), 8u) << text;
+    EXPECT_EQ(LinesMatching(text, filesRow).size(), 12 + InstalledPeers()) << text;
     const bool gui = text.find("start and menu: not measured") == std::string::npos;
     EXPECT_EQ(LinesMatching(text, memoryRow).size(), gui ? 3u : 2u) << text;
     const std::regex rule(R"(\|( -+ \|)+)");

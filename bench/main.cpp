@@ -260,13 +260,52 @@ CommandFor ShredFolder(const std::string& flags) {
     };
 }
 
-CommandFor Shred(std::vector<std::string> flags) {
-    return [flags = std::move(flags)](const std::vector<std::string>& files, std::uint64_t) {
-        std::vector<std::string> argv = {"shred"};
-        argv.insert(argv.end(), flags.begin(), flags.end());
+// A program given the files after its own words, as a user runs it.
+CommandFor Tool(std::vector<std::string> command) {
+    return [command = std::move(command)](const std::vector<std::string>& files, std::uint64_t) {
+        std::vector<std::string> argv = command;
         argv.insert(argv.end(), files.begin(), files.end());
         return argv;
     };
+}
+
+CommandFor Shred(std::vector<std::string> flags) {
+    flags.insert(flags.begin(), "shred");
+    return Tool(std::move(flags));
+}
+
+constexpr const char* kShredUnlink1 = "shred -n 0 -z --remove=unlink";
+constexpr const char* kShredUnlink3 = "shred --remove=unlink";
+constexpr const char* kShredUnlinkFolder1 = "find -exec shred -n 0 -z --remove=unlink, rm -r";
+constexpr const char* kShredUnlinkFolder3 = "find -exec shred --remove=unlink, rm -r";
+
+// The other wipers people use, as their manuals tell them to, where they are
+// installed: a row is left out where its program is missing.
+struct Peer {
+    const char* Name;
+    int Passes;
+    std::vector<std::string> Command;
+};
+const std::vector<Peer>& Peers() {
+    static const std::vector<Peer> peers = {
+        // shred without hiding the name: one unlink, no renames, no syncs of
+        // the directory.
+        {kShredUnlink1, 1, {"shred", "-n", "0", "-z", "--remove=unlink"}},
+        {kShredUnlink3, 3, {"shred", "--remove=unlink"}},
+        // secure-delete at its lowest security: one pass of random data.
+        {"srm -ll", 1, {"srm", "-ll"}},
+        // wipe's quick mode, one pass, no questions.
+        {"wipe -q -Q1", 1, {"wipe", "-q", "-Q1", "-f", "-s"}},
+        {"bleachbit --shred", 1, {"bleachbit", "--shred"}}};
+    return peers;
+}
+
+void AddInstalledPeers(std::vector<Contender>& contenders) {
+    for (const Peer& peer : Peers()) {
+        if (!test::FindTool(peer.Command.front()).empty()) {
+            contenders.push_back({peer.Name, peer.Passes, Tool(peer.Command)});
+        }
+    }
 }
 
 std::string DdCommand(const std::string& file, std::uint64_t size, const std::string& how) {
@@ -297,6 +336,32 @@ std::string BufferedCommand(const std::string& file, std::uint64_t size, int pas
 CommandFor BufferedLimit() {
     return [](const std::vector<std::string>& files, std::uint64_t size) {
         return std::vector<std::string>{"sh", "-c", BufferedCommand(files.at(0), size, 1)};
+    };
+}
+
+// The disk's own limits as fio measures them: past the page cache with eight
+// writes in flight, and through it with the writeback started every 8 MiB;
+// each overwrites the file in place and ends with an fdatasync.
+constexpr const char* kFioDirect = "limit: fio direct, 4 MiB, depth 8";
+constexpr const char* kFioBuffered = "limit: fio buffered, sync_file_range";
+CommandFor FioLimit(bool direct) {
+    return [direct](const std::vector<std::string>& files, std::uint64_t size) {
+        std::vector<std::string> argv = {"fio",
+                                         "--name=limit",
+                                         "--filename=" + files.at(0),
+                                         "--size=" + std::to_string(size),
+                                         "--rw=write",
+                                         "--overwrite=1",
+                                         "--end_fsync=1",
+                                         "--output=/dev/null"};
+        const std::vector<std::string> how =
+            direct ? std::vector<std::string>{"--direct=1",
+                                              "--bs=" + std::to_string(std::min(size, 4 * kMiB)),
+                                              "--ioengine=libaio", "--iodepth=8"}
+                   : std::vector<std::string>{"--bs=1M", "--ioengine=psync",
+                                              "--sync_file_range=write:8"};
+        argv.insert(argv.end(), how.begin(), how.end());
+        return argv;
     };
 }
 
@@ -348,18 +413,28 @@ std::vector<Contender> SizeContenders(const Options& options) {
                                            {kBufferedLimitRm, 1, BufferedThenRm(1)},
                                            {kBufferedLimitRm, 3, BufferedThenRm(3)}};
     contenders.insert(contenders.end(), others.begin(), others.end());
+    AddInstalledPeers(contenders);
+    if (!test::FindTool("fio").empty()) {
+        contenders.push_back({kFioDirect, 1, FioLimit(true)});
+        contenders.push_back({kFioBuffered, 1, FioLimit(false)});
+    }
     return contenders;
 }
 
 std::vector<Contender> ManyFilesContenders() {
-    return {{"blanqor, 4 KiB buffer", 1, BlanqorWipe(kSmallBuffer, 1)},
-            {"blanqor, 4 KiB buffer", 3, BlanqorWipe(kSmallBuffer, 3)},
-            {"shred -n 0 -z -u", 1, Shred({"-n", "0", "-z", "-u"})},
-            {"shred -u", 3, Shred({"-u"})},
-            {"blanqor, 4 KiB buffer, folder", 1, BlanqorFolderWipe(kSmallBuffer, 1)},
-            {"blanqor, 4 KiB buffer, folder", 3, BlanqorFolderWipe(kSmallBuffer, 3)},
-            {"find -exec shred -n 0 -z -u, rm -r", 1, ShredFolder("-n 0 -z -u")},
-            {"find -exec shred -u, rm -r", 3, ShredFolder("-u")}};
+    std::vector<Contender> contenders = {
+        {"blanqor, 4 KiB buffer", 1, BlanqorWipe(kSmallBuffer, 1)},
+        {"blanqor, 4 KiB buffer", 3, BlanqorWipe(kSmallBuffer, 3)},
+        {"shred -n 0 -z -u", 1, Shred({"-n", "0", "-z", "-u"})},
+        {"shred -u", 3, Shred({"-u"})},
+        {"blanqor, 4 KiB buffer, folder", 1, BlanqorFolderWipe(kSmallBuffer, 1)},
+        {"blanqor, 4 KiB buffer, folder", 3, BlanqorFolderWipe(kSmallBuffer, 3)},
+        {"find -exec shred -n 0 -z -u, rm -r", 1, ShredFolder("-n 0 -z -u")},
+        {"find -exec shred -u, rm -r", 3, ShredFolder("-u")},
+        {kShredUnlinkFolder1, 1, ShredFolder("-n 0 -z --remove=unlink")},
+        {kShredUnlinkFolder3, 3, ShredFolder("--remove=unlink")}};
+    AddInstalledPeers(contenders);
+    return contenders;
 }
 
 const Contender* Find(const std::vector<Contender>& contenders, const std::string& name,
@@ -378,6 +453,17 @@ const Contender* ShredFor(const std::vector<Contender>& contenders, const Conten
                              : Find(contenders, "find -exec shred -u, rm -r", 3);
     }
     return c.Passes == 1 ? Find(contenders, "shred -n 0 -z -u") : Find(contenders, "shred -u", 3);
+}
+
+// shred's plain unlink at equal passes, on files or a folder: less work than
+// a wipe that hides the name, and so the harder one to beat.
+const Contender* ShredUnlinkFor(const std::vector<Contender>& contenders, const Contender& c) {
+    const bool folder = c.Name.find(kFolder) != std::string::npos;
+    if (folder) {
+        return c.Passes == 1 ? Find(contenders, kShredUnlinkFolder1)
+                             : Find(contenders, kShredUnlinkFolder3, 3);
+    }
+    return c.Passes == 1 ? Find(contenders, kShredUnlink1) : Find(contenders, kShredUnlink3, 3);
 }
 
 // Runs `argv` in `dir` and waits for it, however long it takes. A child that
@@ -424,9 +510,11 @@ std::vector<std::string> ProgramFiles(const Options& options) {
     }
     files.push_back(Beside("blanqor_bench_launcher"));
     for (const auto& candidate : options.Candidates) files.push_back(candidate.second);
-    for (const char* tool : {"sh", "dd", "rm", "shred", "find"}) {
+    for (const char* tool : {"sh", "dd", "rm", "shred", "find", "fio"}) {
         files.push_back(test::FindTool(tool));
     }
+    for (const Peer& peer : Peers()) files.push_back(test::FindTool(peer.Command.front()));
+    std::erase(files, std::string());
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
     return files;
@@ -585,14 +673,17 @@ std::string ManyFilesTable(const Options& options, const ScratchDir& scratch) {
                 });
         for (const Contender& c : contenders) {
             const Contender* shred = ShredFor(contenders, c);
+            const Contender* unlink = ShredUnlinkFor(contenders, c);
             rows.push_back({std::to_string(count), c.Name, std::to_string(c.Passes),
                             SpreadText(c.Rates[kWarm]),
                             RatioText(c.Rates[kWarm], shred->Rates[kWarm]),
+                            RatioText(c.Rates[kWarm], unlink->Rates[kWarm]),
                             KibibytesText(c.PeakResidentKiB)});
         }
     }
-    return FormatTable(
-        {"files", "wiper", "passes", "files/s, median (min-max)", "vs shred", "peak RSS"}, rows);
+    return FormatTable({"files", "wiper", "passes", "files/s, median (min-max)", "vs shred -u",
+                        "vs shred --remove=unlink", "peak RSS"},
+                       rows);
 }
 
 // The programs of the start and menu figures are built only with the desktop
