@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Wipe with Blanqor" in the file managers' context menus, as installed:
 // the Nautilus and Caja extensions asked for their menus the way their file
-// managers ask, and pcmanfm itself on a headless X display, worked with the
-// keyboard as a user would, handing a file to the real program.
+// managers ask; pcmanfm itself on a headless X display, worked with the
+// keyboard as a user would, handing a file to the real program; and each
+// file manager that tells its menus to the accessibility bus, its menus
+// read there and clicked, handing hostile names to a stand-in.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -264,6 +266,189 @@ INSTANTIATE_TEST_SUITE_P(
         Answer{.Name = "NoLeavesTheFolder", .Keys = "alt+n", .Wiped = false, .Folder = true},
         // All Files answers the file inside too.
         Answer{.Name = "AllFilesWipesTheFolder", .Keys = "alt+a", .Wiped = true, .Folder = true}),
+    RowName());
+
+struct FileManager {
+    const char* Name;
+    std::vector<std::string> Command;  // the folder to show follows
+    std::string Needs;                 // a file the entry needs beside the program, empty for none
+    const char* Package;
+    std::vector<std::string> Labels;  // the items to click, a submenu's first
+    // libfm and Dolphin offer the entry on a folder's empty area too, with
+    // no way to leave it out there.
+    bool OnEmptyArea = false;
+    // Thunar hands a Send To entry only the files of a selection of files
+    // and folders together (a folder alone it hands over).
+    bool DropsFoldersBesideFiles = false;
+    // Caja loads extensions only from /usr/share and the user's own data
+    // folder: after an install elsewhere the user links it in (README).
+    bool LinkCajaExtension = false;
+};
+
+const std::vector<std::string> kHostileNames = {"doc\nsecret", "it's \"quoted\"", "$(touch pwned)",
+                                                "-rf", "a folder"};
+
+// The arguments and current directory the stand-in noted, NUL-separated:
+// the directory first.
+std::vector<std::string> Recorded(const std::string& record) {
+    std::vector<std::string> fields;
+    const std::string text = ReadFile(record);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\0', at);
+        if (end == std::string::npos) break;
+        fields.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return fields;
+}
+
+class FileManagerMenu : public ::testing::TestWithParam<FileManager> {};
+
+// The whole of a folder of hostile names selected, the context menu opened
+// with the menu key, "Wipe with Blanqor" clicked: the program gets exactly
+// those names after "--", started in the folder on show; and the menu of
+// the folder's empty area does not offer it.
+TEST_P(FileManagerMenu, HandsOverExactlyWhatWasChosenInTheFolderOnShow) {
+    const FileManager& manager = GetParam();
+    if (FindTool(manager.Command[0]).empty()) {
+        GTEST_SKIP() << manager.Command[0] << " is not installed (" << manager.Package
+                     << ", in .ci/packages)";
+    }
+    if (!manager.Needs.empty() && !Exists(manager.Needs)) {
+        GTEST_SKIP() << manager.Needs << " is missing (" << manager.Package << ", in .ci/packages)";
+    }
+    if (FindTool("dbus-daemon").empty()) GTEST_SKIP() << "dbus-daemon is not installed";
+    QProcess probe;
+    probe.start(BLANQOR_SYSTEM_PYTHON, {"-c", "import gi; gi.require_version('Atspi', '2.0')"});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+        GTEST_SKIP() << "gir1.2-atspi-2.0 is not installed: the menus cannot be read";
+    }
+    XSession session;
+    if (!session.SkipReason().empty()) GTEST_SKIP() << session.SkipReason();
+
+    TempDir dir;
+    ASSERT_TRUE(InstallInto(dir / "usr"));
+    const std::string bin = dir / "bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    WriteFile(bin + "/blanqor",
+              "#!/bin/sh\nprintf '%s\\0' \"$PWD\" \"$@\" > \"$RECORD.part\" && mv \"$RECORD.part\" "
+              "\"$RECORD\"\n");
+    ASSERT_EQ(chmod((bin + "/blanqor").c_str(), 0755), 0);
+    const std::string files = dir / "files";
+    ASSERT_EQ(mkdir(files.c_str(), 0755), 0);
+    std::vector<std::string> chosen;
+    for (const std::string& name : kHostileNames) {
+        chosen.push_back(files + "/" + name);
+        if (name == "a folder") {
+            ASSERT_EQ(mkdir(chosen.back().c_str(), 0755), 0);
+        } else {
+            WriteFile(chosen.back(), "secret\n");
+        }
+    }
+    std::sort(chosen.begin(), chosen.end());
+    std::vector<std::string> handedOver = chosen;
+    if (manager.DropsFoldersBesideFiles) std::erase(handedOver, files + "/a folder");
+    const std::string home = dir / "home";
+    if (manager.LinkCajaExtension) {
+        std::filesystem::create_directories(home + "/.local/share/caja-python/extensions");
+        std::filesystem::create_symlink(dir / "usr/share/caja-python/extensions/blanqor.py",
+                                        home + "/.local/share/caja-python/extensions/blanqor.py");
+    }
+    const std::string run = dir / "run";
+    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+    const std::string bus = dir / "bus";
+    const std::string record = dir / "record";
+    // A user of its own with a session bus of its own, its menus told to
+    // the accessibility bus (GTK 2 and Qt only when asked), local files
+    // only and settings in memory.
+    const std::vector<std::string> environment = session.Environment({
+        "HOME=" + home,
+        "XDG_CONFIG_HOME=" + home + "/.config",
+        "XDG_DATA_HOME=" + home + "/.local/share",
+        "XDG_CACHE_HOME=" + home + "/.cache",
+        "XDG_DATA_DIRS=" + (dir / "usr/share") + ":/usr/share",
+        "XDG_RUNTIME_DIR=" + run,
+        "PATH=" + bin + ":" + (dir / "usr/bin") + ":/usr/bin:/bin",
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus,
+        "GIO_USE_VFS=local",
+        "GSETTINGS_BACKEND=memory",
+        "GTK_MODULES=gail:atk-bridge",
+        "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
+        "RECORD=" + record,
+    });
+    ChildProcess sessionBus({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus},
+                            {.Environment = environment, .DiscardOutput = true});
+    for (int i = 0; i < 400 && !Exists(bus); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(Exists(bus)) << "the session bus did not start";
+    const std::string driver = BLANQOR_SOURCE_DIR "/tests/app/menu_driver.py";
+    // Programs join the accessibility bus only when it runs as they start.
+    ASSERT_TRUE(Capture({BLANQOR_SYSTEM_PYTHON, driver, "ready"}, environment));
+    std::vector<std::string> command = manager.Command;
+    command.push_back(files);
+    ChildProcess fileManager(
+        command, {.Cwd = dir.Path(), .Environment = environment, .DiscardOutput = true});
+
+    const std::string folder = session.WaitForWindow("^files", 30s);
+    ASSERT_FALSE(folder.empty()) << manager.Name << " showed no window for the folder";
+    ASSERT_TRUE(session.Activate(folder));
+    if (!manager.OnEmptyArea) {
+        // Nothing is selected yet: the menu key opens the folder's own menu.
+        ASSERT_TRUE(session.Key({"Menu"}));
+        const std::optional<std::string> labels =
+            Capture({BLANQOR_SYSTEM_PYTHON, driver, "labels"}, environment);
+        ASSERT_TRUE(labels);
+        const QJsonArray offered =
+            QJsonDocument::fromJson(QByteArray::fromStdString(*labels)).array();
+        EXPECT_FALSE(offered.isEmpty()) << "no menu opened on the empty area";
+        EXPECT_FALSE(offered.contains(QString::fromStdString(kLabel)))
+            << "offered on the empty area: " << *labels;
+        ASSERT_TRUE(session.Key({"Escape"}));
+    }
+    ASSERT_TRUE(session.Key({"ctrl+a"}));
+    ASSERT_TRUE(session.Key({"Menu"}));
+    std::vector<std::string> choose = {BLANQOR_SYSTEM_PYTHON, driver, "choose"};
+    choose.insert(choose.end(), manager.Labels.begin(), manager.Labels.end());
+    ChildProcess clicks(choose, {.Environment = environment});
+    ASSERT_TRUE(clicks.Wait(60s).Succeeded()) << "the entry was not on show";
+
+    for (int i = 0; i < 400 && !Exists(record); ++i) std::this_thread::sleep_for(50ms);
+    std::vector<std::string> started = Recorded(record);
+    ASSERT_GE(started.size(), 2u) << "the entry started nothing";
+    EXPECT_EQ(started[0], files) << "not started in the folder on show";
+    EXPECT_EQ(started[1], "--");
+    std::vector<std::string> given(started.begin() + 2, started.end());
+    std::sort(given.begin(), given.end());
+    EXPECT_EQ(given, handedOver);
+    EXPECT_FALSE(Exists(files + "/pwned") || Exists(dir / "pwned") || Exists(home + "/pwned"))
+        << "a name ran as a command";
+    fileManager.End(5s);
+    sessionBus.End(5s);
+}
+
+// Not here: Nautilus 43, whose GTK 4 menus do not show on the accessibility
+// bus (its extension is asked as Nautilus asks it, above), and the Qt ones,
+// pcmanfm-qt and Dolphin, whose open menus Qt leaves off the bus.
+INSTANTIATE_TEST_SUITE_P(
+    FileManagers, FileManagerMenu,
+    ::testing::Values(
+        FileManager{.Name = "Nemo", .Command = {"nemo"}, .Package = "nemo", .Labels = {kLabel}},
+        FileManager{.Name = "Thunar",
+                    .Command = {"thunar"},
+                    .Package = "thunar",
+                    .Labels = {"Send To", kLabel},
+                    .DropsFoldersBesideFiles = true},
+        FileManager{.Name = "Caja",
+                    .Command = {"caja", "--no-desktop"},
+                    .Needs = "/usr/share/caja/extensions/libcaja-python.caja-extension",
+                    .Package = "caja, python3-caja",
+                    .Labels = {kLabel},
+                    .LinkCajaExtension = true},
+        FileManager{.Name = "Pcmanfm",
+                    .Command = {"pcmanfm"},
+                    .Needs = "/usr/lib/" BLANQOR_MULTIARCH "/libfm/modules/gtk-menu-actions.so",
+                    .Package = "pcmanfm, libfm-modules, libatk-adaptor",
+                    .Labels = {kLabel},
+                    .OnEmptyArea = true}),
     RowName());
 
 }  // namespace

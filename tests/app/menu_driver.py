@@ -1,0 +1,112 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Reads the context menu a file manager shows, through the accessibility
+bus (AT-SPI) as a screen reader does, and clicks its items with xdotool as a
+user does.
+
+    python3 menu_driver.py ready
+    python3 menu_driver.py labels
+    python3 menu_driver.py choose LABEL...
+
+`ready` starts the accessibility bus, so that programs started after it
+join it. `labels` waits for a menu to open and prints its items' labels as
+one JSON list. `choose` clicks the item of each LABEL in turn (a submenu's,
+then one in it), each once it shows; it fails, naming the labels on show,
+when one does not."""
+
+import json
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+ITEM_ROLES = {
+    Atspi.Role.MENU_ITEM,
+    Atspi.Role.MENU,
+    Atspi.Role.CHECK_MENU_ITEM,
+    Atspi.Role.RADIO_MENU_ITEM,
+}
+TIMEOUT = 15  # under the 20 s the tests wait for a tool
+
+
+def showing_items(accessible, found, depth=0):
+    """The menu items on show under `accessible` that no menu bar holds."""
+    try:
+        role = accessible.get_role()
+        showing = accessible.get_state_set().contains(Atspi.StateType.SHOWING)
+        count = accessible.get_child_count()
+    except gi.repository.GLib.Error:
+        return found  # gone while read: a menu closing
+    if role == Atspi.Role.MENU_BAR or depth > 40:
+        return found
+    if role in ITEM_ROLES and showing and accessible.get_name():
+        found.append(accessible)
+    for index in range(count):
+        child = accessible.get_child_at_index(index)
+        if child is not None:
+            showing_items(child, found, depth + 1)
+    return found
+
+
+def items_on_show():
+    desktop = Atspi.get_desktop(0)
+    found = []
+    for index in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(index)
+        if application is not None:
+            showing_items(application, found)
+    return found
+
+
+def settled_items():
+    """The items of the menu on show once two looks in a row agree."""
+    until = time.monotonic() + TIMEOUT
+    last = None
+    while time.monotonic() < until:
+        items = items_on_show()
+        names = [item.get_name() for item in items]
+        if names and names == last:
+            return items
+        last = names
+        time.sleep(0.2)
+    return []
+
+
+def click(item):
+    box = item.get_extents(Atspi.CoordType.SCREEN)
+    x, y = box.x + box.width // 2, box.y + box.height // 2
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True)
+    time.sleep(0.2)  # let the menu take the pointer's place before the click
+    subprocess.run(["xdotool", "click", "1"], check=True)
+
+
+def choose(labels):
+    for label in labels:
+        until = time.monotonic() + TIMEOUT
+        while True:
+            items = [item for item in settled_items() if item.get_name() == label]
+            if items:
+                click(items[0])
+                break
+            if time.monotonic() > until:
+                names = [item.get_name() for item in items_on_show()]
+                print(f"no {label!r} among {names}", file=sys.stderr)
+                return 1
+    return 0
+
+
+def main(command, *labels):
+    if command == "ready":
+        Atspi.get_desktop(0)
+        return 0
+    if command == "labels":
+        print(json.dumps([item.get_name() for item in settled_items()]))
+        return 0
+    return choose(labels)
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
