@@ -29,14 +29,10 @@ int WipeAsDropped(std::uint16_t cacheSize, int passes, std::vector<std::string> 
         return std::nullopt;
     };
     PosixFileSystem files;
-    TWipeWnd window("Blanqor", shell, files);
-    window.CacheSize = cacheSize;
-    window.SecureWipe = passes == 3;
-    window.Mute = true;
     using Clock = std::chrono::steady_clock;
     Clock::time_point start, end;
     std::chrono::duration<double> inPasses{0};
-    window.OnProgress = [&](const WipeProgress& p) {
+    const auto timePasses = [&](const WipeProgress& p) {
         if (p.Pass == 1 && p.Done == 0) {
             inPasses += end - start;
             start = end = Clock::now();
@@ -44,6 +40,10 @@ int WipeAsDropped(std::uint16_t cacheSize, int passes, std::vector<std::string> 
             end = Clock::now();
         }
     };
+    TWipeWnd window("Blanqor", shell, files, {.OnProgress = timePasses});
+    window.CacheSize = cacheSize;
+    window.SecureWipe = passes == 3;
+    window.Mute = true;
 
     // The desktop lets its own list go once the drop is taken.
     TDropFiles drop = TakeDrop(files, paths);

@@ -20,7 +20,7 @@ TWipeWnd& MakeMainWindow(TWipeApplication& application) {
 
 DesktopApp::DesktopApp(FileSystem& files)
     : m_files(files),
-      m_application(m_shell, files),
+      m_application(m_shell, files, Desk()),
       m_mainWindow(MakeMainWindow(m_application)),
       m_worker(m_mainWindow) {
     LoadPictures();
@@ -32,12 +32,7 @@ DesktopApp::DesktopApp(FileSystem& files)
     QApplication::setWindowIcon(m_window->windowIcon());
     m_mainWindow.HWindow = m_shell.Attach(m_window.get());
     m_mainWindow.SetupWindow();
-    m_mainWindow.DropsWaiting = [this] { return m_worker.Busy(); };
     IconWindow* window = m_window.get();
-    m_mainWindow.OnProgress = [window](const WipeProgress& progress) {
-        QMetaObject::invokeMethod(
-            window, [window, progress] { window->ShowProgress(progress); }, Qt::QueuedConnection);
-    };
     connect(&m_worker, &WipeWorker::Idle, window, &IconWindow::ClearProgress);
     connect(&m_worker, &WipeWorker::Idle, this, &DesktopApp::Idle);
     connect(window, &IconWindow::FilesDropped, this, &DesktopApp::Wipe);
@@ -60,8 +55,20 @@ DesktopApp::~DesktopApp() {
     connect(&m_worker, &QThread::finished, &loop, &QEventLoop::quit);
     if (m_worker.isRunning()) loop.exec();
     m_worker.wait();
-    m_mainWindow.OnProgress = nullptr;
-    m_mainWindow.DropsWaiting = nullptr;
+}
+
+// The wipe thread shows its progress through the icon window's event queue,
+// and asks the worker whether drops wait; both are made before the wipe
+// thread starts and outlive it.
+WipeDesk DesktopApp::Desk() {
+    return {.OnProgress =
+                [this](const WipeProgress& progress) {
+                    IconWindow* window = m_window.get();
+                    QMetaObject::invokeMethod(
+                        window, [window, progress] { window->ShowProgress(progress); },
+                        Qt::QueuedConnection);
+                },
+            .DropsWaiting = [this] { return m_worker.Busy(); }};
 }
 
 void DesktopApp::Start() {

@@ -63,6 +63,7 @@ class DesktopApp : public QObject {
     // Asks the main window object whether it may close, refusing drops
     // while it asks.
     bool AskClose();
+    WipeDesk Desk();
     void End();
     void Finish();
     void CommitData(QSessionManager& manager);

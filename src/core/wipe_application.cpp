@@ -7,7 +7,7 @@
 namespace blanqor {
 
 void TWipeApplication::InitMainWindow() {
-    MainWindow = std::make_unique<TWipeWnd>(kAppName, m_shell, m_files);
+    MainWindow = std::make_unique<TWipeWnd>(kAppName, m_shell, m_files, m_desk);
 }
 
 }  // namespace blanqor

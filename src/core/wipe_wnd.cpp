@@ -8,8 +8,26 @@
 
 namespace blanqor {
 
-TWipeWnd::TWipeWnd(const std::string& title, Shell& shell, FileSystem& files)
-    : TWindow(title, shell), m_files(files) {
+TWipeWnd::TWipeWnd(const std::string& title, Shell& shell, FileSystem& files, WipeDesk desk)
+    : TWindow(title, shell),
+      m_files(files),
+      m_dropsWaiting(std::move(desk.DropsWaiting)),
+      m_progress(std::move(desk.OnProgress)),
+      m_end(files, shell, HWindow, desk.NameSyncDelay),
+      m_ahead{files, m_gate, m_progress, m_end, SecureWipe, CacheSize, desk.FilesInFlight},
+      m_folders(
+          shell, HWindow, m_ahead,
+          {.Asking = [this] { return Confirmation; },
+           .Confirm =
+               [this](const std::string& name, const std::string& path,
+                      const StorageFindings& storage, const std::vector<std::string>& contents) {
+                   return Confirm(name, path, storage, contents);
+               },
+           .Wipe =
+               [this](const FileInDirectory& target, const FileIdentity& directory,
+                      const std::string& path, const FileState& expected) {
+                   return WipeFileIn(target, directory, path, expected);
+               }}) {
     Attr.X = 10;
     Attr.Y = 400;
     LoadOptions();
@@ -27,8 +45,8 @@ TWipeWnd::~TWipeWnd() {
 // open, so that it writes, syncs, renames and erases nothing before the
 // answer, and Yes aborts it before it may go on.
 bool TWipeWnd::CanClose() {
-    if (Wiping || (DropsWaiting && DropsWaiting())) {
-        const WipeHold::Scope held(Hold);
+    if (Wiping || (m_dropsWaiting && m_dropsWaiting())) {
+        const WipeHold::Scope held(Hold());
         const int answer = m_shell.MessageBox(HWindow, "Do you want to abort the operation?",
                                               kAppName, MB_YESNO | MB_ICONQUESTION);
         if (answer != IDYES) return false;

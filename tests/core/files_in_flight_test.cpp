@@ -94,8 +94,7 @@ constexpr const char* kOneFileLeft =
 
 class FilesInFlight : public WipeFixture {
   protected:
-    FilesInFlight() {
-        window.FilesInFlight = kInFlight;
+    FilesInFlight() : WipeFixture({.FilesInFlight = kInFlight}) {
         ::mkdir((dir / "kept").c_str(), 0700);
         shell.OnEvent = [this](const std::string& event) {
             if (event.rfind("box ", 0) == 0) files.Note(event);
@@ -397,7 +396,7 @@ TEST_P(HoldInFlight, StopsEveryFileInFlightUntilTheAnswer) {
     std::mutex mutex;
     InFlightGate gate(kInFlight, [&] {
         const std::lock_guard lock(mutex);
-        held.emplace(window.Hold);
+        held.emplace(window.Hold());
     });
     files.BeforeWrite = [&](std::int64_t) { gate.BeforeWrite(); };
     std::thread wipe([&] {
@@ -406,11 +405,11 @@ TEST_P(HoldInFlight, StopsEveryFileInFlightUntilTheAnswer) {
     });
 
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (window.Hold.Waiting() < static_cast<int>(kInFlight) &&
+    while (window.Hold().Waiting() < static_cast<int>(kInFlight) &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(window.Hold.Waiting(), static_cast<int>(kInFlight));
+    EXPECT_EQ(window.Hold().Waiting(), static_cast<int>(kInFlight));
     // Each stopped at its next step after the write the gate let through.
     for (std::size_t k = first; k < first + kInFlight; ++k) {
         const std::vector<std::string> log = files.LogOf("f" + std::to_string(k));

@@ -82,7 +82,7 @@ TEST_F(MainWindow, CloseWhileIdleShowsTheAboutBoxFirst) {
 // Between two files, or before a drop's turn, nothing is being wiped, but a
 // drop the desktop has taken would be abandoned all the same.
 TEST_F(MainWindow, CloseAsksWhileTheDesktopHoldsDropsNotYetWiped) {
-    window.DropsWaiting = [] { return true; };
+    dropsWaiting = [] { return true; };
     shell.AnswerBox(IDNO);
 
     EXPECT_FALSE(window.CanClose());

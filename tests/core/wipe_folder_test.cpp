@@ -113,6 +113,8 @@ class Tree {
 
 class WipeFolder : public WipeFixture {
   protected:
+    explicit WipeFolder(WipeDesk desk = {}) : WipeFixture(std::move(desk)) {}
+
     // The texts of the question lines asked, in order: "tree ?" and, for the
     // question about a folder, what it holds after a " | ".
     std::vector<std::string> Questions() const {
@@ -366,9 +368,13 @@ TEST_F(WipeFolder, AllFilesAtTheFolderAnswersTheRestOfTheDrop) {
     tree.ExpectBytes();
 }
 
-TEST_F(WipeFolder, NamesOfItsFilesAreSyncedAsTheWalkGoesOn) {
+class WipeFolderSyncingNames : public WipeFolder {
+  protected:
+    WipeFolderSyncingNames() : WipeFolder({.NameSyncDelay = std::chrono::milliseconds(0)}) {}
+};
+
+TEST_F(WipeFolderSyncingNames, NamesOfItsFilesAreSyncedAsTheWalkGoesOn) {
     for (const char* name : {"a", "b", "c", "d", "e", "f"}) tree.File(name, "secret");
-    window.NameSyncDelay = std::chrono::milliseconds(0);
     shell.AnswerDialog(id_YesAll);
 
     Drop({tree.Path()});
@@ -409,7 +415,7 @@ TEST_F(WipeFolder, FolderQuestionTellsNoOtherNames) {
 TEST_F(WipeFolder, ProgressNamesTheFolderAndCountsItsFiles) {
     tree.File("a", "a").Folder("sub").File("sub/b", "b");
     std::vector<std::string> seen;
-    window.OnProgress = [&](const WipeProgress& p) {
+    progress = [&](const WipeProgress& p) {
         const std::string line = p.Folder + " " + std::to_string(p.FolderFile) + "/" +
                                  std::to_string(p.FolderFiles) + " " + p.FileName;
         if (seen.empty() || seen.back() != line) seen.push_back(line);
@@ -423,10 +429,14 @@ TEST_F(WipeFolder, ProgressNamesTheFolderAndCountsItsFiles) {
 
 // One file at a time, so that b is not begun ahead of its turn; the files in
 // flight are held and aborted in files_in_flight_test.
-TEST_F(WipeFolder, AbortDuringAFileStopsTheWholeFolder) {
-    window.FilesInFlight = 1;
+class WipeFolderOneAtATime : public WipeFolder {
+  protected:
+    WipeFolderOneAtATime() : WipeFolder({.FilesInFlight = 1}) {}
+};
+
+TEST_F(WipeFolderOneAtATime, AbortDuringAFileStopsTheWholeFolder) {
     tree.File("a", std::string(4096, 'a')).File("b", "b").Folder("empty");
-    window.OnProgress = [&](const WipeProgress&) { window.Abort(); };
+    progress = [&](const WipeProgress&) { window.Abort(); };
     shell.AnswerDialog(id_YesAll);
 
     Drop({tree.Path()});

@@ -135,15 +135,31 @@ TEST_F(WipeFixture, LargeFilePassesGoInLongWritesAndEachReachesTheDiskBeforeTheN
     EXPECT_EQ(files.Log, ThreePassesThenRenamedAndErased(onePass));
 }
 
-TEST_F(WipeFixture, NamesOfManyFilesAreSyncedTogetherAfterTheirErases) {
-    std::vector<std::string> paths;
-    for (int i = 0; i < 10; ++i) {
-        paths.push_back(dir / ("f" + std::to_string(i)));
-        WriteFile(paths.back(), "secret");
+// Ten files of "secret" wiped with All Files, their names allowed to wait
+// `delay` for their directory's sync.
+class NameSyncs : public WipeFixture {
+  protected:
+    explicit NameSyncs(std::chrono::milliseconds delay) : WipeFixture({.NameSyncDelay = delay}) {
+        for (int i = 0; i < 10; ++i) {
+            paths.push_back(dir / ("f" + std::to_string(i)));
+            WriteFile(paths.back(), "secret");
+        }
+        shell.AnswerDialog(id_YesAll);
     }
-    shell.AnswerDialog(id_YesAll);
-    window.NameSyncDelay = std::chrono::hours(1);
+    std::vector<std::string> paths;
+};
 
+class NameSyncsWaiting : public NameSyncs {
+  protected:
+    NameSyncsWaiting() : NameSyncs(std::chrono::hours(1)) {}
+};
+
+class NameSyncsAtOnce : public NameSyncs {
+  protected:
+    NameSyncsAtOnce() : NameSyncs(std::chrono::milliseconds(0)) {}
+};
+
+TEST_F(NameSyncsWaiting, NamesOfManyFilesAreSyncedTogetherAfterTheirErases) {
     Drop(paths);
 
     EXPECT_TRUE(ListDir(dir.Path()).empty());
@@ -153,12 +169,10 @@ TEST_F(WipeFixture, NamesOfManyFilesAreSyncedTogetherAfterTheirErases) {
     ASSERT_NE(lastErase, files.Log.rend());
     EXPECT_GT(firstSync - files.Log.begin(), lastErase.base() - files.Log.begin() - 1);
     EXPECT_EQ(std::count(files.Log.begin(), files.Log.end(), "dirsync"), 2);
-    // With no delay, each file's names are synced before the next file.
-    files.Log.clear();
-    window.NameSyncDelay = std::chrono::milliseconds(0);
-    for (const std::string& path : paths) WriteFile(path, "secret");
-    shell.AnswerDialog(id_YesAll);
+}
 
+// With no delay, each file's names are synced before the next file.
+TEST_F(NameSyncsAtOnce, NamesOfEachFileAreSyncedBeforeTheNext) {
     Drop(paths);
 
     EXPECT_TRUE(ListDir(dir.Path()).empty());

@@ -504,7 +504,7 @@ TEST_P(AbortQuestion, HoldsTheWipeUntilItIsAnswered) {
     answer.Box(kAbort, [&](QMessageBox& box) {
         const std::size_t before = files.Calls().size();
         files.Open();
-        held = QTest::qWaitFor([&] { return app->MainWindow().Hold.Waiting() > 0; }, kWaitMs);
+        held = QTest::qWaitFor([&] { return app->MainWindow().Hold().Waiting() > 0; }, kWaitMs);
         const std::vector<std::string> calls = files.Calls();
         whileAsked.assign(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end());
         QTest::mouseClick(box.button(GetParam().Button), Qt::LeftButton);

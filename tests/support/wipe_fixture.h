@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/wipe_wnd.h"
 #include "desktop_api/drop.h"
@@ -24,7 +26,12 @@ inline constexpr HWnd kMainWindowHandle = 0x7E57;
 // a fresh current directory.
 class WipeFixture : public ::testing::Test {
   protected:
-    WipeFixture() : window("Blanqor", shell, files) { window.HWindow = kMainWindowHandle; }
+    // The window is made with `desk`, whose progress and drops waiting are
+    // the fixture's own: a test sets `progress` and `dropsWaiting`.
+    explicit WipeFixture(WipeDesk desk = {})
+        : window("Blanqor", shell, files, WithFixture(std::move(desk))) {
+        window.HWindow = kMainWindowHandle;
+    }
 
     // Sends one drop of `paths` to the window, as the desktop does.
     void Drop(const std::vector<std::string>& paths) {
@@ -52,6 +59,17 @@ class WipeFixture : public ::testing::Test {
     ScriptedShell shell;
     FaultyFileSystem files;
     TWipeWnd window;
+    std::function<void(const WipeProgress&)> progress;
+    std::function<bool()> dropsWaiting;
+
+  private:
+    WipeDesk WithFixture(WipeDesk desk) {
+        desk.OnProgress = [this](const WipeProgress& p) {
+            if (progress) progress(p);
+        };
+        desk.DropsWaiting = [this] { return dropsWaiting && dropsWaiting(); };
+        return desk;
+    }
 };
 
 }  // namespace blanqor::test

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/file_end.h"
+
+#include <cerrno>
+
+#include "core/display_name.h"
+#include "core/hand_over.h"
+#include "core/win_const.h"
+
+namespace blanqor {
+
+// The new name carries no directory, so it lands in the current directory;
+// where that fails (another filesystem, a name already taken), or would be
+// made inside the dropped folder being emptied, the file is erased under
+// its own name. Neither failure is told: the content is gone.
+// A name that another file took meanwhile is told, since it still shows.
+// The directories changed are synced soon after (DirectorySyncs), so that a
+// power cut cannot bring a name back. A name that stays is told, the one it
+// has now, since the user would otherwise take the file for gone.
+void FileEnd::RenameAndErase(const FileInDirectory& file, const FileIdentity& directory) {
+    static const std::string kDeleted = "DELETED.XXX";
+    FileInDirectory current = file;
+    const bool renamed = !m_eraseInPlace && m_files.Rename(file, kCurrentDirectory, kDeleted) == 0;
+    if (renamed) current = {kCurrentDirectory, kDeleted, file.Identity};
+    const int erased = m_files.Erase(current);
+    m_unsynced.Changed(file.Directory, directory, renamed);
+    const int left = m_files.Check(current);
+    if (left == 0) {
+        m_shell.MessageBox(m_owner,
+                           DisplayName(current.Name) + " was overwritten but could not be removed.",
+                           kAppName, MB_OK | MB_ICONINFORMATION);
+    } else if (left == ESTALE && erased == ESTALE) {
+        m_shell.MessageBox(m_owner, NameTakenText(DisplayName(current.Name)), kAppName,
+                           MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+void FileEnd::NotWiped(const std::string& name) {
+    Stop(name + " was not wiped.");
+}
+
+void FileEnd::ChangedByAnother(const std::string& name) {
+    Stop(name + " was changed by another program while it was wiped; its old content may survive.");
+}
+
+void FileEnd::Replaced(const std::string& name) {
+    Stop(ReplacedText(name));
+}
+
+void FileEnd::ChangedSinceDropped(const std::string& name) {
+    Stop(ChangedSinceDroppedText(name));
+}
+
+void FileEnd::Stop(const std::string& text) {
+    m_shell.MessageBeep(MB_ICONHAND);
+    m_shell.MessageBox(m_owner, text, kAppName, MB_OK | MB_ICONSTOP);
+}
+
+}  // namespace blanqor

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "core/directory_syncs.h"
+#include "desktop_api/shell.h"
+#include "os/file_system.h"
+
+namespace blanqor {
+
+// How a file's wipe ends, on the wipe thread: renamed to DELETED.XXX and
+// erased, with the names the wipe changed synced soon after, or the box that
+// says why not.
+class FileEnd {
+  public:
+    // Boxes are owned by the window whose handle `owner` holds. The names
+    // changed may wait `nameSyncDelay` for their directory's sync, so that a
+    // drop of many small files pays for it once in a while instead of for
+    // every file; zero syncs after every file.
+    FileEnd(FileSystem& files, Shell& shell, const HWnd& owner,
+            std::chrono::milliseconds nameSyncDelay)
+        : m_files(files), m_shell(shell), m_owner(owner), m_nameSyncDelay(nameSyncDelay) {}
+
+    // `file`, in the directory `directory` (held on file.Directory).
+    void RenameAndErase(const FileInDirectory& file, const FileIdentity& directory);
+    void NotWiped(const std::string& name);
+    void ChangedByAnother(const std::string& name);
+    // The file `name` was found replaced at its turn and left alone.
+    void Replaced(const std::string& name);
+    // The file `name` was found changed since its drop and left alone.
+    void ChangedSinceDropped(const std::string& name);
+
+    // Within a dropped folder that holds the current directory, a file is
+    // erased under its own name instead of as DELETED.XXX, which would be
+    // made in the folder being emptied.
+    void EraseInPlace(bool inPlace) { m_eraseInPlace = inPlace; }
+
+    // Syncs the directories whose names changed once the oldest change has
+    // waited long enough.
+    void SyncIfDue() { m_unsynced.SyncIfDue(m_nameSyncDelay); }
+    void SyncAll() { m_unsynced.SyncAll(); }
+
+  private:
+    // The stop sound, then `text` in a box.
+    void Stop(const std::string& text);
+
+    FileSystem& m_files;
+    Shell& m_shell;
+    const HWnd& m_owner;
+    std::chrono::milliseconds m_nameSyncDelay;
+    DirectorySyncs m_unsynced{m_files};
+    bool m_eraseInPlace = false;
+};
+
+}  // namespace blanqor
