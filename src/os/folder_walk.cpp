@@ -155,6 +155,45 @@ int RemoveFolderAt(int parentFd, const std::string& name, const FileIdentity& ex
     return 0;
 }
 
+// Counts `entry` of the folder open on `dirFd`, in the walk's `mount`. Result: the stream of the
+// folder it is, to be counted next, or nullptr.
+DIR* CountEntry(int dirFd, const dirent& entry, const MountOf& mount, FolderCount& count) {
+    // The type the directory gives spares the lookup for what is never
+    // wiped; files need their length and folders their mount anyway.
+    if (entry.d_type == DT_LNK) {
+        ++count.Left[LeftKind::Link];
+        return nullptr;
+    }
+    if (entry.d_type == DT_FIFO || entry.d_type == DT_SOCK || entry.d_type == DT_CHR ||
+        entry.d_type == DT_BLK) {
+        ++count.Left[LeftKind::Special];
+        return nullptr;
+    }
+    const Found found = Classify(dirFd, entry.d_name, mount.Device, mount.MountId);
+    switch (found.Is) {
+        case Found::What::Gone:
+            break;
+        case Found::What::Left:
+            ++count.Left[found.Kind];
+            break;
+        case Found::What::File:
+            ++count.Files;
+            count.Bytes += static_cast<std::uint64_t>(found.State.Size);
+            break;
+        case Found::What::Folder: {
+            UniqueFd fd = OpenFolderAt(dirFd, entry.d_name, found.Identity);
+            DIR* below = fd ? ::fdopendir(fd.Get()) : nullptr;
+            if (below == nullptr) {
+                ++count.Left[LeftKind::Unreadable];
+                return nullptr;
+            }
+            fd.Release();
+            return below;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::uint64_t LeftCounts::Total() const {
@@ -211,48 +250,16 @@ int FolderWalk::Count(FolderCount& count) const {
     } else {
         return errno;
     }
+    const MountOf mount{m_mount.Device, m_mount.MountId};
     while (!stack.empty()) {
         DIR* stream = stack.back();
         const dirent* entry = ::readdir(stream);
         if (entry == nullptr) {
             ::closedir(stream);
             stack.pop_back();
-            continue;
-        }
-        if (IsDotOrDotDot(entry->d_name)) continue;
-        // The type the directory gives spares the lookup for what is never
-        // wiped; files need their length and folders their mount anyway.
-        if (entry->d_type == DT_LNK) {
-            ++count.Left[LeftKind::Link];
-            continue;
-        }
-        if (entry->d_type == DT_FIFO || entry->d_type == DT_SOCK || entry->d_type == DT_CHR ||
-            entry->d_type == DT_BLK) {
-            ++count.Left[LeftKind::Special];
-            continue;
-        }
-        const int dirFd = ::dirfd(stream);
-        const Found found = Classify(dirFd, entry->d_name, m_mount.Device, m_mount.MountId);
-        switch (found.Is) {
-            case Found::What::Gone:
-                break;
-            case Found::What::Left:
-                ++count.Left[found.Kind];
-                break;
-            case Found::What::File:
-                ++count.Files;
-                count.Bytes += static_cast<std::uint64_t>(found.State.Size);
-                break;
-            case Found::What::Folder: {
-                UniqueFd fd = OpenFolderAt(dirFd, entry->d_name, found.Identity);
-                DIR* below = fd ? ::fdopendir(fd.Get()) : nullptr;
-                if (below != nullptr) {
-                    fd.Release();
-                    stack.push_back(below);
-                } else {
-                    ++count.Left[LeftKind::Unreadable];
-                }
-                break;
+        } else if (!IsDotOrDotDot(entry->d_name)) {
+            if (DIR* below = CountEntry(::dirfd(stream), *entry, mount, count)) {
+                stack.push_back(below);
             }
         }
     }
