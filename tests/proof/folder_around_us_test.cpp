@@ -15,6 +15,7 @@ namespace blanqor::test {
 namespace {
 
 const std::string kMarker = "<<BLANQOR-FOLDER-CONTENT-0d2e>>";
+constexpr std::size_t kFileSize = std::size_t{64} << 10;
 
 struct AroundCase {
     const char* Name;
@@ -30,7 +31,7 @@ TEST_P(FolderAroundTheCurrentDirectory, IsEmptiedAndRemovedWithoutADeletedName) 
     ASSERT_EQ(::mkdir((mount / "tree").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((mount / "tree/sub").c_str(), 0755), 0);
     for (const char* name : {"tree/a", "tree/b", "tree/sub/c", "tree/sub/d"}) {
-        WriteMarked(mount / name, 64 * 1024, kMarker);
+        WriteMarked(mount / name, kFileSize, kMarker);
     }
     ::sync();
 
