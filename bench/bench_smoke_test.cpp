@@ -41,7 +41,8 @@ const std::string kSpread = kNumber + " \\(" + kNumber + "-" + kNumber + "\\) *"
 const std::string kRatio = kNumber + " *";
 const std::string kRss = kNumber + " MiB *";
 const std::string kWiper =
-    "(blanqor, (4|63) KiB buffer(, folder|, one drop)?|blanqor's window, one drop|shred[-a-z0-9= "
+    "(blanqor, (4|63) KiB buffer(, folder|, one drop)?|blanqor's window, one drop|blanqor program, "
+    "files on its command line|shred[-a-z0-9= "
     "]*|find -exec shred[-a-z0-9= "
     "]*, rm -r|srm -ll|wipe -q -Q1|bleachbit --shred|dd bs=1M \\+ rm|limit: [-a-zA-Z0-9=_, +]*) *";
 const std::string kMs = "[0-9]+\\.[0-9] *";
@@ -55,6 +56,14 @@ std::size_t InstalledPeers() {
 }
 std::size_t InstalledLimits() {
     return FindTool("fio").empty() ? 0 : 2;
+}
+// The real program's rows, at one and three passes, where it is built and a
+// headless display can be had.
+std::size_t RealProgramRows(bool gui) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
+        if (FindTool(tool).empty()) return 0;
+    }
+    return gui ? 2 : 0;
 }
 TEST(Benchmark, SmallestRunPrintsEveryTableAndCleansUp) {
     TempDir dir;
@@ -77,13 +86,14 @@ TEST(Benchmark, SmallestRunPrintsEveryTableAndCleansUp) {
     const std::regex filesRow("\\| 20 +\\| " + kWiper + "\\| [13] +\\| " + kSpread + "\\| " +
                               kRatio + "\\| " + kRatio + "\\| " + kRss + "\\|");
     const std::regex memoryRow("\\| 30 +\\| " + kWiper + "\\| " + kSpread + "\\| " + kRss + "\\|");
+    const bool gui = text.find("start and menu: not measured") == std::string::npos;
     // Two more shred rows for its plain unlink, in both tables and for folders.
-    const std::size_t sizeRows = 15 + InstalledPeers() + InstalledLimits();
+    const std::size_t sizeRows = 15 + InstalledPeers() + InstalledLimits() + RealProgramRows(gui);
     EXPECT_EQ(LinesMatching(text, sizeRow).size(), cold ? 2 * sizeRows : sizeRows) << text;
     EXPECT_EQ(LinesMatching(text, coldRow).size(), cold ? sizeRows : 0u) << text;
     EXPECT_EQ(LinesMatching(text, blanqorAlone).size(), cold ? 8u : 4u) << text;
-    EXPECT_EQ(LinesMatching(text, filesRow).size(), 12 + InstalledPeers()) << text;
-    const bool gui = text.find("start and menu: not measured") == std::string::npos;
+    EXPECT_EQ(LinesMatching(text, filesRow).size(), 12 + InstalledPeers() + RealProgramRows(gui))
+        << text;
     EXPECT_EQ(LinesMatching(text, memoryRow).size(), gui ? 3u : 2u) << text;
     const std::regex rule(R"(\|( -+ \|)+)");
     // The start and the menu are measured where the desktop program is built.

@@ -28,14 +28,17 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "limit_writer.h"
+#include "real_program.h"
 #include "scratch.h"
 #include "support/child_process.h"
+#include "support/x_session.h"
 #include "table.h"
 #include "wipe_run.h"
 
@@ -60,6 +63,7 @@ constexpr const char* kBufferedLimit = "limit: buffered, early writeback";
 constexpr const char* kDirectLimitRm = "limit: dd oflag=direct bs=4M + rm";
 constexpr const char* kBufferedLimitRm = "limit: buffered, early writeback + rm";
 constexpr const char* kFolder = "folder";
+constexpr const char* kRealProgram = "blanqor program, files on its command line";
 
 volatile std::sig_atomic_t g_interrupted = 0;
 // The running contender's process group, which a stop of the bench stops
@@ -211,6 +215,32 @@ CommandFor BlanqorWipe(std::uint16_t buffer, int passes, const std::string& prog
         argv.insert(argv.end(), files.begin(), files.end());
         return argv;
     };
+}
+
+// The X display the real program runs on, where one could be had; empty
+// leaves its rows out.
+std::string g_display;
+
+std::string ProgramPath() {
+    return std::filesystem::path(SelfPath()).parent_path().parent_path() / "src" / "blanqor";
+}
+
+// The real program as a user starts it: the files on its command line, on
+// the display, the question answered with All Files from the keyboard.
+CommandFor RealProgram(int passes) {
+    return [passes](const std::vector<std::string>& files, std::uint64_t) {
+        std::vector<std::string> argv = {SelfPath(), "--real", std::to_string(passes),
+                                         ProgramPath()};
+        argv.insert(argv.end(), files.begin(), files.end());
+        return argv;
+    };
+}
+
+void AddRealProgram(std::vector<Contender>& contenders) {
+    if (g_display.empty()) return;
+    for (int passes : {1, 3}) {
+        contenders.push_back({kRealProgram, passes, RealProgram(passes)});
+    }
 }
 
 // A drop of more paths than a command line holds: they go to the child in a
@@ -413,6 +443,7 @@ std::vector<Contender> SizeContenders(const Options& options) {
                                            {kBufferedLimitRm, 1, BufferedThenRm(1)},
                                            {kBufferedLimitRm, 3, BufferedThenRm(3)}};
     contenders.insert(contenders.end(), others.begin(), others.end());
+    AddRealProgram(contenders);
     AddInstalledPeers(contenders);
     if (!test::FindTool("fio").empty()) {
         contenders.push_back({kFioDirect, 1, FioLimit(true)});
@@ -433,6 +464,7 @@ std::vector<Contender> ManyFilesContenders() {
         {"find -exec shred -u, rm -r", 3, ShredFolder("-u")},
         {kShredUnlinkFolder1, 1, ShredFolder("-n 0 -z --remove=unlink")},
         {kShredUnlinkFolder3, 3, ShredFolder("--remove=unlink")}};
+    AddRealProgram(contenders);
     AddInstalledPeers(contenders);
     return contenders;
 }
@@ -514,6 +546,8 @@ std::vector<std::string> ProgramFiles(const Options& options) {
         files.push_back(test::FindTool(tool));
     }
     for (const Peer& peer : Peers()) files.push_back(test::FindTool(peer.Command.front()));
+    files.push_back(test::FindTool("xdotool"));
+    if (::access(ProgramPath().c_str(), X_OK) == 0) files.push_back(ProgramPath());
     std::erase(files, std::string());
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
@@ -862,6 +896,17 @@ int RunBenchmark(const Options& options) {
     g_noCold = DropCachesAndIdle(0);
     g_programs = ProgramFiles(options);
     ScratchDir scratch(options.Directory);
+    // The real program's rows run on a headless display of their own, with
+    // a window manager, as the desktop tests do.
+    std::optional<test::XSession> session;
+    if (::access(ProgramPath().c_str(), X_OK) == 0) {
+        session.emplace();
+        if (session->SkipReason().empty()) {
+            g_display = session->Display();
+            ::setenv("DISPLAY", g_display.c_str(), 1);
+            ::unsetenv("WAYLAND_DISPLAY");
+        }
+    }
     std::cout
         << "Blanqor wipe benchmark in " << std::filesystem::canonical(options.Directory).string()
         << "\nmachine: " << DescribeMachine()
@@ -929,6 +974,7 @@ int main(int argc, char** argv) {
     using namespace blanqor::bench;
     const std::string mode = argc >= 2 ? argv[1] : "";
     if (mode == "--wipe") return WipeMain(argc, argv);
+    if (mode == "--real") return RealProgramMain(argc, argv);
     if (mode == "--write-buffered" && argc == 5) {
         return WriteBufferedWithEarlyWriteback(argv[3], std::stoull(argv[2]), std::atoi(argv[4]));
     }
