@@ -76,6 +76,15 @@ std::vector<std::string> FolderQuestionLines(const FolderCount& count) {
         lines.push_back(Counted(total, "entry", "entries") +
                         " will be left: " + Joined(KindLines(count.Left, false), ", ") + ".");
     }
+    if (count.NamedOutside == 1) {
+        lines.push_back(
+            "1 file also has a name outside this folder; that name will show the overwritten "
+            "content.");
+    } else if (count.NamedOutside > 1) {
+        lines.push_back(Grouped(count.NamedOutside) +
+                        " files also have names outside this folder; those names will show the "
+                        "overwritten content.");
+    }
     return lines;
 }
 

@@ -25,8 +25,9 @@ struct FolderLeftovers {
 // "512 bytes", "35.2 MB": decimal units, as file managers show sizes.
 std::string SizeText(std::uint64_t bytes);
 
-// The lines under the question for a folder: what it holds and, when some
-// entries will be left, how many and why.
+// The lines under the question for a folder: what it holds, when some
+// entries will be left, how many and why, and how many of its files have
+// names outside it.
 std::vector<std::string> FolderQuestionLines(const FolderCount& count);
 
 // The box at the end of a folder that left something: how many entries of

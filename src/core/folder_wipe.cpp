@@ -108,7 +108,7 @@ void FolderWipe::TakeStep(const WalkEntry& entry, AheadOfTurn* ahead, Walked& wa
             if (ahead != nullptr && !again && !walked.Seen.WasKept(entry.Identity)) {
                 ahead->Start(turn, TargetOf(entry));
             }
-            walked.Turns.Files.push_back({turn, entry});
+            walked.Turns.Files.push_back({turn, entry, again});
             break;
         }
         case WalkEntry::Type::Left:
@@ -138,8 +138,9 @@ void FolderWipe::FileTurn(AheadOfTurn& ahead, Walked& walked) {
     // A file wiped ahead but changed meanwhile is kept by its turn.
     bool overwritten = finished && !walked.Seen.WasKept(entry.Identity);
     if (!finished && !walked.Seen.WasKept(entry.Identity)) {
-        overwritten = m_turns.Wipe({entry.DirFd, entry.Name, entry.Identity}, entry.DirIdentity,
-                                   entry.Path, expected);
+        overwritten =
+            m_turns.Wipe({entry.DirFd, entry.Name, entry.Identity}, entry.DirIdentity, entry.Path,
+                         file.Again ? std::nullopt : std::optional<FileState>(expected));
     }
     if (!m_ahead.Gate.Aborted() && FolderWalk::StillHolds(entry)) {
         ++(overwritten ? walked.Left.NotRemoved : walked.Left.Files);

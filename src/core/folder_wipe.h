@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,11 @@ struct FolderTurns {
                        const StorageFindings& storage, const std::vector<std::string>& contents)>
         Confirm;
     // Wipes the file `target` in the directory `directory` now, at its turn,
-    // where it is still as `expected` says; `path` is the whole path the
-    // user knows it by. Result: whether its content was overwritten.
+    // where it is still as `expected` says, if it says anything; `path` is
+    // the whole path the user knows it by. Result: whether its content was
+    // overwritten.
     std::function<bool(const FileInDirectory& target, const FileIdentity& directory,
-                       const std::string& path, const FileState& expected)>
+                       const std::string& path, const std::optional<FileState>& expected)>
         Wipe;
 };
 
@@ -60,6 +62,9 @@ class FolderWipe {
         struct File {
             std::uint64_t Turn = 0;
             WalkEntry Entry;
+            // Another name of a file coming before it, which that file's
+            // wipe changes: its state at the walk's step tells nothing.
+            bool Again = false;
         };
         std::deque<File> Files;
         std::uint64_t Taken = 0;  // files the walk has handed over so far

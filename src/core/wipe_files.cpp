@@ -99,7 +99,7 @@ bool TWipeWnd::WipeFile(const DroppedFile& file, const FileState& expected) {
 // file `target.Identity`, in the directory `directory`; `path` is the whole
 // path the user knows it by.
 bool TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& directory,
-                          const std::string& path, const FileState& expected) {
+                          const std::string& path, const std::optional<FileState>& expected) {
     const std::string name = DisplayName(target.Name);
     if (ReplacedSinceHandOver(m_files, target)) {
         m_end.Replaced(name);
@@ -111,7 +111,7 @@ bool TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& dir
         DisposeAll();
         return false;
     }
-    if (ChangedSinceHandOver(m_files, FileToWipe->Handle, expected)) {
+    if (expected && ChangedSinceHandOver(m_files, FileToWipe->Handle, *expected)) {
         DisposeAll();
         m_end.ChangedSinceDropped(name);
         return false;

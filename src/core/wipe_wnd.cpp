@@ -25,7 +25,7 @@ TWipeWnd::TWipeWnd(const std::string& title, Shell& shell, FileSystem& files, Wi
                },
            .Wipe =
                [this](const FileInDirectory& target, const FileIdentity& directory,
-                      const std::string& path, const FileState& expected) {
+                      const std::string& path, const std::optional<FileState>& expected) {
                    return WipeFileIn(target, directory, path, expected);
                }}) {
     Attr.X = 10;

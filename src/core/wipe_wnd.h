@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,10 +96,11 @@ class TWipeWnd : public TWindow {
 
   private:
     // The file `target`, in the directory `directory`, at its turn, where it
-    // is still as `expected` says; `path` is the whole path the user knows
-    // it by. Result: whether the file's content was overwritten.
+    // is still as `expected` says, if it says anything; `path` is the whole
+    // path the user knows it by. Result: whether the file's content was
+    // overwritten.
     bool WipeFileIn(const FileInDirectory& target, const FileIdentity& directory,
-                    const std::string& path, const FileState& expected);
+                    const std::string& path, const std::optional<FileState>& expected);
     // `name` as the question shows it, `path` the whole path shown with it.
     bool Confirm(const std::string& name, const std::string& path, const StorageFindings& storage,
                  const std::vector<std::string>& contents = {});

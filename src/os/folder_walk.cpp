@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "os/file_identity.h"
 #include "os/path.h"
@@ -27,6 +28,7 @@ struct Found {
     LeftKind Kind = LeftKind::Link;
     FileIdentity Identity;
     FileState State;
+    std::uint64_t Links = 1;
 };
 
 struct MountOf {
@@ -62,6 +64,7 @@ Found Classify(int dirFd, const char* name, std::uint64_t device, std::uint64_t 
         return found;
     }
     found.State = StateOf(sx);
+    found.Links = sx.stx_nlink;
     const mode_t mode = sx.stx_mode;
     if (S_ISLNK(mode)) {
         found.Kind = LeftKind::Link;
@@ -155,9 +158,36 @@ int RemoveFolderAt(int parentFd, const std::string& name, const FileIdentity& ex
     return 0;
 }
 
-// Counts `entry` of the folder open on `dirFd`, in the walk's `mount`. Result: the stream of the
-// folder it is, to be counted next, or nullptr.
-DIR* CountEntry(int dirFd, const dirent& entry, const MountOf& mount, FolderCount& count) {
+// The files with more than one name that a count met, and how many of
+// their names it met.
+class LinkedFiles {
+  public:
+    void Met(const FileIdentity& identity, std::uint64_t links) {
+        if (links < 2) return;
+        Names& names = m_files[identity];
+        ++names.Met;
+        names.All = links;
+    }
+    // How many have names the count did not meet.
+    std::uint64_t NamedElsewhere() const {
+        return static_cast<std::uint64_t>(
+            std::count_if(m_files.begin(), m_files.end(),
+                          [](const auto& file) { return file.second.Met < file.second.All; }));
+    }
+
+  private:
+    struct Names {
+        std::uint64_t Met = 0;
+        std::uint64_t All = 0;
+    };
+    std::map<FileIdentity, Names> m_files;
+};
+
+// Counts `entry` of the folder open on `dirFd`, in the walk's `mount`, and
+// the file it is among `linked`. Result: the stream of the folder it is, to
+// be counted next, or nullptr.
+DIR* CountEntry(int dirFd, const dirent& entry, const MountOf& mount, FolderCount& count,
+                LinkedFiles& linked) {
     // The type the directory gives spares the lookup for what is never
     // wiped; files need their length and folders their mount anyway.
     if (entry.d_type == DT_LNK) {
@@ -179,6 +209,7 @@ DIR* CountEntry(int dirFd, const dirent& entry, const MountOf& mount, FolderCoun
         case Found::What::File:
             ++count.Files;
             count.Bytes += static_cast<std::uint64_t>(found.State.Size);
+            linked.Met(found.Identity, found.Links);
             break;
         case Found::What::Folder: {
             UniqueFd fd = OpenFolderAt(dirFd, entry.d_name, found.Identity);
@@ -251,6 +282,7 @@ int FolderWalk::Count(FolderCount& count) const {
         return errno;
     }
     const MountOf mount{m_mount.Device, m_mount.MountId};
+    LinkedFiles linked;
     while (!stack.empty()) {
         DIR* stream = stack.back();
         const dirent* entry = ::readdir(stream);
@@ -258,11 +290,12 @@ int FolderWalk::Count(FolderCount& count) const {
             ::closedir(stream);
             stack.pop_back();
         } else if (!IsDotOrDotDot(entry->d_name)) {
-            if (DIR* below = CountEntry(::dirfd(stream), *entry, mount, count)) {
+            if (DIR* below = CountEntry(::dirfd(stream), *entry, mount, count, linked)) {
                 stack.push_back(below);
             }
         }
     }
+    count.NamedOutside = linked.NamedElsewhere();
     return 0;
 }
 

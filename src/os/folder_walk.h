@@ -34,6 +34,9 @@ struct LeftCounts {
 struct FolderCount {
     std::uint64_t Files = 0;  // regular files the walk will hand over
     std::uint64_t Bytes = 0;  // their lengths added up
+    // Those of them that also have names outside the folder (hard links),
+    // which the overwrite reaches too.
+    std::uint64_t NamedOutside = 0;
     LeftCounts Left;
 };
 

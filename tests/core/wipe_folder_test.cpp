@@ -190,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                                Nested,
                                {IDYES, IDYES, IDYES, IDYES},
                                "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                               "3 files also have names outside this folder; those names will show "
+                               "the overwritten content.\n"
                                "? a ?\n"
                                "? b ?\n"
                                "? c ?\n"
@@ -198,29 +200,39 @@ INSTANTIATE_TEST_SUITE_P(
                                Nested,
                                {id_YesAll},
                                "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                               "3 files also have names outside this folder; those names will show "
+                               "the overwritten content.\n"
                                "tree removed\n"},
                       TreeCase{"NestedAllFilesAtTheFirstFile",
                                Nested,
                                {IDYES, id_YesAll},
                                "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                               "3 files also have names outside this folder; those names will show "
+                               "the overwritten content.\n"
                                "? a ?\n"
                                "tree removed\n"},
                       TreeCase{"NoAtTheFolderTouchesNothing",
                                Nested,
                                {IDNO},
                                "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                               "3 files also have names outside this folder; those names will show "
+                               "the overwritten content.\n"
                                "left a\nleft empty/\nleft sub/\nleft sub/b\nleft sub/deeper/\n"
                                "left sub/deeper/c\nleft sub/deeper/empty-too/\n"},
                       TreeCase{"EscapeAtTheFolderTouchesNothing",
                                Nested,
                                {IDCANCEL},
                                "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                               "3 files also have names outside this folder; those names will show "
+                               "the overwritten content.\n"
                                "left a\nleft empty/\nleft sub/\nleft sub/b\nleft sub/deeper/\n"
                                "left sub/deeper/c\nleft sub/deeper/empty-too/\n"},
                       TreeCase{"FileAnsweredNoKeepsItsFolders",
                                Nested,
                                {IDYES, IDYES, IDNO, IDYES},
                                "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                               "3 files also have names outside this folder; those names will show "
+                               "the overwritten content.\n"
                                "? a ?\n"
                                "? b ?\n"
                                "? c ?\n"
@@ -238,6 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                                {id_YesAll},
                                "? tree ? | The folder holds 2 files, 6 bytes.\n"
                                "3 entries will be left: 2 links, 1 special file.\n"
+                               "2 files also have names outside this folder; those names will show "
+                               "the overwritten content.\n"
                                "box 5 entries of tree were left:\n"
                                "2 links: links are never followed\n"
                                "1 special file: FIFOs, sockets and devices are never written\n"
@@ -279,11 +293,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   .Entries = {"a", "sub", "sub/deeper/c"},
                                   .Answers = {id_YesAll},
                                   .Outcome = "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                                             "3 files also have names outside this folder; those "
+                                             "names will show the overwritten content.\n"
                                              "tree removed\n"},
                       EntriesCase{.Name = "NoInsideTheFolder",
                                   .Entries = {"sub/b", "a"},
                                   .Answers = {IDYES, IDYES, IDNO, IDYES},
                                   .Outcome = "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                                             "3 files also have names outside this folder; those "
+                                             "names will show the overwritten content.\n"
                                              "? a ?\n"
                                              "? b ?\n"
                                              "? c ?\n"
@@ -295,6 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   .Entries = {"sub/b"},
                                   .Answers = {IDYES, IDYES, IDNO, id_YesAll},
                                   .Outcome = "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                                             "3 files also have names outside this folder; those "
+                                             "names will show the overwritten content.\n"
                                              "? a ?\n"
                                              "? b ?\n"
                                              "? c ?\n"
@@ -307,6 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
                           .Entries = {"a", "sub/b"},
                           .Answers = {IDNO, IDYES, IDNO},
                           .Outcome = "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+                                     "3 files also have names outside this folder; those names "
+                                     "will show the overwritten content.\n"
                                      "? a ?\n"
                                      "? b ?\n"
                                      "left empty/\nleft sub/\nleft sub/b\nleft sub/deeper/\n"
@@ -325,6 +347,8 @@ TEST_F(WipeFolder, AFileKeptBeforeItsFolderStaysKept) {
     EXPECT_EQ(Outcome(),
               "? b ?\n"
               "? tree ? | The folder holds 3 files, 1.0 kB.\n"
+              "3 files also have names outside this folder; those names will show the overwritten "
+              "content.\n"
               "box 3 entries of tree were left:\n"
               "1 file: answered No or not wiped\n"
               "2 folders: still holding some of these\n"
@@ -345,6 +369,8 @@ TEST_F(WipeFolder, AFileKeptUnderOneNameStaysKeptUnderAnother) {
 
     EXPECT_EQ(Outcome(),
               "? tree ? | The folder holds 4 files, 1.0 kB.\n"
+              "3 files also have names outside this folder; those names will show the overwritten "
+              "content.\n"
               "? a ?\n"
               "? b ?\n"
               "box 4 entries of tree were left:\n"
@@ -362,7 +388,10 @@ TEST_F(WipeFolder, AllFilesAtTheFolderAnswersTheRestOfTheDrop) {
 
     Drop({tree.Path(), dir / "loose"});
 
-    EXPECT_EQ(Questions(), std::vector<std::string>{"tree ? | The folder holds 1 file, 1 byte."});
+    EXPECT_EQ(Questions(),
+              std::vector<std::string>{
+                  "tree ? | The folder holds 1 file, 1 byte.\n1 file also has a name outside this "
+                  "folder; that name will show the overwritten content."});
     EXPECT_FALSE(Exists(tree.Path()));
     EXPECT_FALSE(Exists(dir / "loose"));
     tree.ExpectBytes();
@@ -474,7 +503,10 @@ TEST_F(WipeFolder, FolderSwappedForALinkMidWipeSendsNothingOutside) {
     Drop({tree.Path()});
 
     EXPECT_EQ(Questions(),
-              (std::vector<std::string>{"tree ? | The folder holds 2 files, 6 bytes.", "1 ?"}));
+              (std::vector<std::string>{
+                  "tree ? | The folder holds 2 files, 6 bytes.\n2 files also have names outside "
+                  "this folder; those names will show the overwritten content.",
+                  "1 ?"}));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"2 entries of tree were left:\n"
                                                    "1 folder: still holding some of these\n"
                                                    "1 folder: emptied but could not be removed"});
@@ -506,15 +538,17 @@ TEST_F(WipeFolder, MountPointInsideIsLeftAlone) {
         0);
     if (seen.rfind("skip: ", 0) == 0) GTEST_SKIP() << seen.substr(6);
 
-    EXPECT_EQ(seen,
-              "? tree ? | The folder holds 1 file, 1 byte.\n"
-              "1 entry will be left: 1 mount point.\n"
-              "box 2 entries of tree were left:\n"
-              "1 mount point: other filesystems are never entered\n"
-              "1 folder: still holding some of these\n"
-              "left mnt/\n"
-              "left mnt/on-tmpfs\n"
-              "tmpfs");
+    EXPECT_EQ(
+        seen,
+        "? tree ? | The folder holds 1 file, 1 byte.\n"
+        "1 entry will be left: 1 mount point.\n"
+        "1 file also has a name outside this folder; that name will show the overwritten content.\n"
+        "box 2 entries of tree were left:\n"
+        "1 mount point: other filesystems are never entered\n"
+        "1 folder: still holding some of these\n"
+        "left mnt/\n"
+        "left mnt/on-tmpfs\n"
+        "tmpfs");
     tree.ExpectBytes();
     EXPECT_EQ(Names(tree.Path()), std::vector<std::string>{"mnt/"});
 }
@@ -539,12 +573,14 @@ TEST_F(WipeFolder, UnreadableSubfolderIsLeftWithWhatItHolds) {
         return text;
     });
 
-    EXPECT_EQ(seen,
-              "? tree ? | The folder holds 1 file, 1 byte.\n"
-              "1 entry will be left: 1 unreadable folder.\n"
-              "box 2 entries of tree were left:\n"
-              "1 unreadable folder: could not be opened or listed\n"
-              "1 folder: still holding some of these\n");
+    EXPECT_EQ(
+        seen,
+        "? tree ? | The folder holds 1 file, 1 byte.\n"
+        "1 entry will be left: 1 unreadable folder.\n"
+        "1 file also has a name outside this folder; that name will show the overwritten content.\n"
+        "box 2 entries of tree were left:\n"
+        "1 unreadable folder: could not be opened or listed\n"
+        "1 folder: still holding some of these\n");
     ASSERT_EQ(::chmod(tree.Path("closed").c_str(), 0755), 0);
     EXPECT_EQ(Names(tree.Path()), (std::vector<std::string>{"closed/", "closed/secret"}));
     tree.ExpectBytes();

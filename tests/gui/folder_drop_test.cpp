@@ -92,7 +92,9 @@ TEST_F(FolderDrop, AsksForTheFolderShowsItOnTheTileAndTellsWhatWasLeft) {
                               "Blanqor: tree, file 1 of 2: a.doc, pass 1 of 3, 0% of the file",
                               kWaitMs);
     EXPECT_EQ(question, "tree ?");
-    EXPECT_EQ(contents, "The folder holds 2 files, 3.1 MB.\n1 entry will be left: 1 link.");
+    EXPECT_EQ(contents,
+              "The folder holds 2 files, 3.1 MB.\n1 entry will be left: 1 link.\n2 files also "
+              "have names outside this folder; those names will show the overwritten content.");
     EXPECT_TRUE(contentsInside);
     files.Open();
     QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);

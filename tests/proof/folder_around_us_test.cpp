@@ -4,8 +4,11 @@
 // its last name, would be made inside the folder being emptied. Every file
 // must be wiped and erased all the same, the folders removed, nothing named
 // DELETED.XXX left, and the box at the end, if any, must say exactly why.
+// And a folder whose files have names outside it says so in its question.
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "proof_fixture.h"
 #include "support/loop_mount.h"
@@ -53,6 +56,37 @@ INSTANTIATE_TEST_SUITE_P(
                       AroundCase{"ItIsTheFolder", "tree", "A"},
                       AroundCase{"ItIsTheFolderAskedFileByFile", "tree", "YYYYY"}),
     RowName());
+
+// A folder whose files have other names: one outside it, which the question
+// counts, since the overwrite reaches it too, and one inside it, which it
+// does not.
+TEST(FolderWithOutwardLinks, IsAskedAboutWithTheCountOfFilesNamedOutside) {
+    LoopMount mount({.Type = "ext4", .MkfsOptions = {"-q"}});
+    if (!mount.SkipReason().empty()) GTEST_SKIP() << mount.SkipReason();
+    ASSERT_EQ(::mkdir((mount / "tree").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((mount / "outside").c_str(), 0755), 0);
+    for (const char* name : {"tree/a", "tree/b", "tree/c"}) {
+        WriteMarked(mount / name, kFileSize, kMarker);
+    }
+    ASSERT_EQ(::link((mount / "tree/a").c_str(), (mount / "outside/a").c_str()), 0);
+    ASSERT_EQ(::link((mount / "tree/b").c_str(), (mount / "tree/b-again").c_str()), 0);
+    ::sync();
+
+    const DriverRun run = RunDriver({.Dialogs = "A", .Cwd = mount.MountPoint()}, {mount / "tree"});
+
+    ASSERT_TRUE(run.Done) << run.Describe();
+    const std::vector<std::string> asked(run.Events.begin(),
+                                         std::find(run.Events.begin(), run.Events.end(), "done"));
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "beep 0x20", "dialog DIALOG_1 tree ?",
+                         "contents The folder holds 4 files, 262.1 kB.\\n1 file also has a name "
+                         "outside this folder; that name will show the overwritten content."}));
+    EXPECT_EQ(ListDir(mount.MountPoint()), (std::vector<std::string>{"lost+found", "outside"}));
+    EXPECT_EQ(ListDir(mount / "outside"), std::vector<std::string>{"a"});
+    EXPECT_TRUE(IsPattern(ReadFile(mount / "outside/a"), kFileSize + 1024, '\xFF'));
+    mount.Unmount();
+    EXPECT_EQ(CountInImage(mount.ImagePath(), kMarker), 0u);
+}
 
 }  // namespace
 }  // namespace blanqor::test

@@ -8,6 +8,7 @@
 //   beep 0x<type>
 //   box <text>
 //   dialog <template> <text of the question line>
+//   contents <text>                what that dialog says a folder holds
 //   caution <text>                 a caution line of that dialog
 //   unscripted <box|dialog>        asked more than the script answers (No, Cancel)
 //   done                           the drop is over
@@ -61,16 +62,17 @@ std::optional<int> Next(std::string& script, const std::map<char, int>& answers)
     return answer->second;
 }
 
-// The question line of a dialog and the cautions under it.
+// The question line of a dialog and the lines under it.
 void PrintDialog(const DialogCall& dialog) {
     std::string question;
-    std::vector<std::string> cautions;
+    std::vector<std::string> below;
     for (const TControl& control : dialog.Added) {
         if (control.Id == id_Name) question = control.Text;
-        if (control.Id == id_Caution) cautions.push_back(control.Text);
+        if (control.Id == id_Contents) below.push_back("contents " + EventText(control.Text));
+        if (control.Id == id_Caution) below.push_back("caution " + EventText(control.Text));
     }
     Print("dialog " + dialog.TemplateName + " " + EventText(question));
-    for (const std::string& caution : cautions) Print("caution " + EventText(caution));
+    for (const std::string& line : below) Print(line);
 }
 
 struct Arguments {
