@@ -12,6 +12,8 @@
 namespace blanqor {
 namespace {
 
+constexpr std::string_view kFreeSpace = "--free-space";
+
 bool IsOption(std::string_view argument) {
     return argument.size() > 1 && argument[0] == '-';
 }
@@ -46,8 +48,15 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        const bool freeSpace = !optionsEnded && line.FreeSpace.empty();
+        const bool joined = argument.size() > kFreeSpace.size() + 1 &&
+                            argument.starts_with(kFreeSpace) && argument[kFreeSpace.size()] == '=';
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
+        } else if (freeSpace && argument == kFreeSpace && i + 1 < argc && argv[i + 1][0] != '\0') {
+            line.FreeSpace = argv[++i];
+        } else if (freeSpace && joined) {
+            line.FreeSpace = argument.substr(kFreeSpace.size() + 1);
         } else if (!optionsEnded && IsOption(argument)) {
             line.Options << QString::fromLocal8Bit(argv[i]);
         } else {
@@ -74,8 +83,14 @@ OptionsAnswer AnswerOptions(const QStringList& options) {
                                   QStringLiteral("Displays this help."));
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Displays version information."));
+    const QCommandLineOption freeSpace(
+        QStringLiteral("free-space"),
+        QStringLiteral("Wipes the free space of the filesystem holding <folder>, after a "
+                       "question; a running Blanqor does it after what it was given before."),
+        QStringLiteral("folder"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(freeSpace);
     parser.addPositionalArgument(QStringLiteral("files"),
                                  QStringLiteral("Files to wipe, asked about one by one."),
                                  QStringLiteral("[files...]"));
@@ -86,18 +101,27 @@ OptionsAnswer AnswerOptions(const QStringList& options) {
         return {EXIT_SUCCESS, program + u' ' + QStringLiteral(BLANQOR_VERSION) + u'\n'};
     }
     if (parser.isSet(help)) return {EXIT_SUCCESS, parser.helpText()};
+    // The first one is the command line's own; another is one too many.
+    if (parser.isSet(freeSpace)) {
+        return {EXIT_FAILURE, program + QStringLiteral(": --free-space takes one folder.\n")};
+    }
     // Every option is one of the above or refused by the parse, so none is
     // left here; an option given only as a value would be.
     return {EXIT_FAILURE, program + QStringLiteral(": options were not understood.\n")};
 }
 
-std::vector<std::string> FilesFromCommandLine(int argc, char* argv[]) {
+StartRequest RequestFromCommandLine(int argc, char* argv[]) {
     const CommandLine line = ReadCommandLine(argc, argv);
     if (!line.Options.isEmpty()) EndWithAnswer(line.Options);
-    std::vector<std::string> files;
-    files.reserve(line.Files.size());
-    for (const std::string& file : line.Files) files.push_back(Absolute(file));
-    return files;
+    if (!line.FreeSpace.empty() && !line.Files.empty()) {
+        std::fputs("blanqor: --free-space takes no files.\n", stderr);
+        std::exit(EXIT_FAILURE);  // NOLINT(concurrency-mt-unsafe): before any thread starts
+    }
+    StartRequest request;
+    request.Files.reserve(line.Files.size());
+    for (const std::string& file : line.Files) request.Files.push_back(Absolute(file));
+    if (!line.FreeSpace.empty()) request.FreeSpace = Absolute(line.FreeSpace);
+    return request;
 }
 
 }  // namespace blanqor

@@ -68,7 +68,8 @@ WipeDesk DesktopApp::Desk() {
                         window, [window, progress] { window->ShowProgress(progress); },
                         Qt::QueuedConnection);
                 },
-            .DropsWaiting = [this] { return m_worker.Busy(); }};
+            .DropsWaiting = [this] { return m_worker.Busy(); },
+            .FreeSpaceChosen = [this](const std::string& folder) { WipeFreeSpace(folder); }};
 }
 
 void DesktopApp::Start() {
@@ -79,6 +80,12 @@ void DesktopApp::Start() {
 bool DesktopApp::Wipe(const std::vector<std::string>& paths) {
     if (m_closing || m_ending) return false;
     if (!paths.empty()) m_worker.Enqueue(TakeDrop(m_files, paths));
+    return true;
+}
+
+bool DesktopApp::WipeFreeSpace(const std::string& path) {
+    if (m_closing || m_ending) return false;
+    m_worker.Enqueue(FreeSpaceRequest{TakeDrop(m_files, {path}).Files.front()});
     return true;
 }
 

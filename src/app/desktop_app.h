@@ -44,6 +44,10 @@ class DesktopApp : public QObject {
     // a closing About box and cut off when it is dismissed. No paths: only
     // the answer.
     bool Wipe(const std::vector<std::string>& paths);
+    // Wipes the free space of the filesystem holding the folder `path`
+    // after every drop before it, as the system menu's item does; the folder
+    // is looked up now. Refused like Wipe.
+    bool WipeFreeSpace(const std::string& path);
 
     // Asks the main window object; ends the program if it may close.
     void RequestClose();

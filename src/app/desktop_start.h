@@ -6,14 +6,15 @@
 
 #include "app/desktop_app.h"
 #include "app/single_instance.h"
+#include "app/start_request.h"
 
 namespace blanqor {
 
-// Shows the program with the files of its command line as its first drop,
-// and takes each later start's files, which `instance` hands over, as one
-// more drop. Every later start, with files or without, brings the icon (or
-// the question open on it) to the front.
-void StartDesktop(DesktopApp& desktop, SingleInstance& instance,
-                  const std::vector<std::string>& files);
+// Shows the program with what its command line asks for (files as its
+// first drop, or a free-space wipe), and takes what each later start asks
+// for, which `instance` hands over, in the same way after it. Every later
+// start, with files or without, brings the icon (or the question open on it)
+// to the front.
+void StartDesktop(DesktopApp& desktop, SingleInstance& instance, const StartRequest& request);
 
 }  // namespace blanqor

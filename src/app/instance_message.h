@@ -14,7 +14,9 @@ namespace blanqor {
 //
 // Wire format, numbers unsigned 32-bit big-endian:
 //   "BLQ1", count, then count times: length, that many bytes of an absolute path
-// A count of 0 names no files: the running window only comes to the front. The running
+// A count of 0 names no files: the running window only comes to the front.
+// A free-space wipe is its own message: "BLQF", length, that many bytes of the
+// folder's absolute path. The running
 // instance answers the single byte kHandOverAccepted once the files are queued, or
 // kHandOverRefused when it takes none because it is closing.
 constexpr char kHandOverAccepted = '\x06';
@@ -22,10 +24,12 @@ constexpr char kHandOverRefused = '\x15';
 constexpr std::size_t kMaxHandOverBytes = std::size_t{16} << 20;
 
 std::string EncodeHandOver(const std::vector<std::string>& files);
+std::string EncodeFreeSpaceHandOver(const std::string& folder);
 
 struct DecodedHandOver {
     enum { Incomplete, Invalid, Complete } Status = Incomplete;
     std::vector<std::string> Files;
+    std::string FreeSpace;  // the folder of a free-space message
 };
 
 // Decodes what has arrived so far: Incomplete until the whole message is

@@ -9,7 +9,7 @@
 #include "os/posix_file_system.h"
 
 int main(int argc, char* argv[]) {
-    std::vector<std::string> paths = blanqor::FilesFromCommandLine(argc, argv);
+    const blanqor::StartRequest request = blanqor::RequestFromCommandLine(argc, argv);
     blanqor::ProvideRuntimeDirectory();
     blanqor::WindowSystemGuard windowSystem;
     // Qt sees the program's name alone: it would take any argument that
@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
     QApplication application(qtArgc, qtArgv);
     windowSystem.Release();
     blanqor::SingleInstance instance(blanqor::PrivateRuntimeDirectory());
-    switch (instance.Start(paths)) {
+    switch (instance.Start(request)) {
         case blanqor::SingleInstance::Role::HandedOver:
             return 0;
         case blanqor::SingleInstance::Role::Unreachable:
@@ -32,6 +32,6 @@ int main(int argc, char* argv[]) {
     blanqor::PosixFileSystem files;
     blanqor::DesktopApp desktop(files);
     QObject::connect(&desktop, &blanqor::DesktopApp::Ended, &application, &QApplication::quit);
-    blanqor::StartDesktop(desktop, instance, paths);
+    blanqor::StartDesktop(desktop, instance, request);
     return QApplication::exec();
 }

@@ -106,8 +106,11 @@ bool SendAll(int socket, const std::string& message) {
 }
 
 // The running instance's answer byte, or 0 when it gave none.
-char HandOver(int socket, const std::vector<std::string>& files) {
-    if (!PeerIsThisUser(socket) || !SendAll(socket, EncodeHandOver(files))) return 0;
+char HandOver(int socket, const StartRequest& request) {
+    const std::string message = request.FreeSpace.empty()
+                                    ? EncodeHandOver(request.Files)
+                                    : EncodeFreeSpaceHandOver(request.FreeSpace);
+    if (!PeerIsThisUser(socket) || !SendAll(socket, message)) return 0;
     char answer = 0;
     if (!WaitFor(socket, POLLIN) || recv(socket, &answer, 1, MSG_DONTWAIT) != 1) return 0;
     return answer;
@@ -118,8 +121,7 @@ char HandOver(int socket, const std::vector<std::string>& files) {
 // A connection that sends anything else, or nothing for too long, is closed.
 class Connection : public QObject {
   public:
-    Connection(UniqueFd fd, QObject& parent,
-               const std::function<bool(std::vector<std::string>)>& onArrival)
+    Connection(UniqueFd fd, QObject& parent, const std::function<bool(StartRequest)>& onArrival)
         : QObject(&parent),
           m_fd(std::move(fd)),
           m_notifier(m_fd.Get(), QSocketNotifier::Read, this),
@@ -148,7 +150,8 @@ class Connection : public QObject {
             if (n == 0) Finish();
             return;
         }
-        const bool taken = !m_onArrival || m_onArrival(std::move(message.Files));
+        const bool taken =
+            !m_onArrival || m_onArrival({std::move(message.Files), std::move(message.FreeSpace)});
         // At once: the window may be about to open a modal question. One
         // byte always fits into the empty buffer of a new connection.
         send(m_fd.Get(), taken ? &kHandOverAccepted : &kHandOverRefused, 1,
@@ -163,7 +166,7 @@ class Connection : public QObject {
 
     UniqueFd m_fd;
     QSocketNotifier m_notifier;
-    const std::function<bool(std::vector<std::string>)>& m_onArrival;
+    const std::function<bool(StartRequest)>& m_onArrival;
     std::string m_received;
 };
 
@@ -190,7 +193,7 @@ SingleInstance::~SingleInstance() {
     m_notifier.reset();
 }
 
-SingleInstance::Role SingleInstance::Start(const std::vector<std::string>& files) {
+SingleInstance::Role SingleInstance::Start(const StartRequest& request) {
     if (m_directory.empty()) {
         std::fprintf(stderr, "blanqor: no private runtime directory; running on its own\n");
         return Role::Alone;
@@ -214,7 +217,7 @@ SingleInstance::Role SingleInstance::Start(const std::vector<std::string>& files
     const timeval timeout{kAnswerTimeoutMs / 1000, 0};
     setsockopt(socket.Get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     if (connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        const char answer = HandOver(socket.Get(), files);
+        const char answer = HandOver(socket.Get(), request);
         if (answer == kHandOverAccepted) return Role::HandedOver;
         std::fprintf(stderr, answer == kHandOverRefused
                                  ? "blanqor: the running Blanqor is closing; nothing was wiped\n"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/start_request.h"
 #include "os/unique_fd.h"
 
 namespace blanqor {
@@ -26,7 +27,8 @@ std::string PrivateRuntimeDirectory();
 void ProvideRuntimeDirectory();
 
 // One Blanqor per user. The first start listens on "blanqor.socket" in a
-// private directory; a later start hands its files to it as one drop (with
+// private directory; a later start hands its files to it as one drop, or its
+// free-space wipe (with
 // no files, it asks the running window to come to the front) and ends. Each
 // side talks only to a process of its own user (SO_PEERCRED).
 class SingleInstance {
@@ -47,12 +49,13 @@ class SingleInstance {
     // agree on one instance. A socket that no one listens on is what a crashed
     // instance leaves behind: it is replaced. Says on stderr why, for
     // Unreachable and Alone.
-    Role Start(const std::vector<std::string>& files);
+    Role Start(const StartRequest& request);
 
-    // Runs on the GUI thread with each later start's files, as one drop, or
-    // with none when it named none. Must not block: it queues the drop.
-    // Answers whether it took them; the later start ends with 1 if not.
-    std::function<bool(std::vector<std::string>)> OnArrival;
+    // Runs on the GUI thread with what each later start asks for: its files,
+    // as one drop, or none when it named none, or a free-space wipe. Must
+    // not block: it queues the drop. Answers whether it took it; the later
+    // start ends with 1 if not.
+    std::function<bool(StartRequest)> OnArrival;
 
   private:
     Role Listen(const std::string& path, const sockaddr_un& address);

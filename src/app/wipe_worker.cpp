@@ -10,10 +10,10 @@ WipeWorker::~WipeWorker() {
     wait();
 }
 
-void WipeWorker::Enqueue(TDropFiles drop) {
+void WipeWorker::Enqueue(WipeTask task) {
     {
         const std::lock_guard lock(m_mutex);
-        m_drops.push_back(std::move(drop));
+        m_tasks.push_back(std::move(task));
     }
     m_wake.notify_one();
 }
@@ -26,30 +26,38 @@ void WipeWorker::Stop() {
     m_wake.notify_one();
 }
 
-bool WipeWorker::Take(TDropFiles& drop) {
+bool WipeWorker::Take(WipeTask& task) {
     std::unique_lock lock(m_mutex);
-    m_wake.wait(lock, [this] { return m_stopping || !m_drops.empty(); });
+    m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
     if (m_stopping) return false;
-    drop = std::move(m_drops.front());
-    m_drops.pop_front();
+    task = std::move(m_tasks.front());
+    m_tasks.pop_front();
     m_dispatching = true;
     return true;
 }
 
 bool WipeWorker::Busy() {
     const std::lock_guard lock(m_mutex);
-    return m_dispatching || !m_drops.empty();
+    return m_dispatching || !m_tasks.empty();
+}
+
+void WipeWorker::Run(WipeTask& task) {
+    if (auto* drop = std::get_if<TDropFiles>(&task)) {
+        m_window.WipeDrop(drop);
+    } else {
+        m_window.WipeFreeSpace(std::get<FreeSpaceRequest>(task));
+    }
 }
 
 void WipeWorker::run() {
-    TDropFiles drop;
-    while (Take(drop)) {
-        m_window.WipeDrop(&drop);
+    WipeTask task;
+    while (Take(task)) {
+        Run(task);
         bool idle = false;
         {
             const std::lock_guard lock(m_mutex);
             m_dispatching = false;
-            idle = m_drops.empty();
+            idle = m_tasks.empty();
         }
         if (idle) emit Idle();
     }

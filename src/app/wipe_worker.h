@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/wipe_wnd.h"
@@ -13,38 +14,43 @@
 
 namespace blanqor {
 
+// What the wipe thread does at a turn: a drop, or the free space of a
+// filesystem.
+using WipeTask = std::variant<TDropFiles, FreeSpaceRequest>;
+
 // The thread on which dropped files are wiped, so that the window stays
-// responsive. Drops are handed to the main window object one after the other,
-// in the order they came; one that comes while another is being wiped waits
-// for it.
+// responsive. Drops and free-space wipes are handed to the main window object
+// one after the other, in the order they came; one that comes while another
+// is under way waits for it.
 class WipeWorker : public QThread {
     Q_OBJECT
   public:
     explicit WipeWorker(TWipeWnd& window) : m_window(window) {}
     ~WipeWorker() override;
 
-    void Enqueue(TDropFiles drop);
-    // Whether a drop is being wiped or waits: from Enqueue until the window
+    void Enqueue(WipeTask task);
+    // Whether a task is under way or waits: from Enqueue until the window
     // object has handled it.
     bool Busy();
-    // No further drop is begun; run() ends after the one in progress.
+    // No further task is begun; run() ends after the one in progress.
     void Stop();
 
   signals:
-    // The last drop waiting has been handled.
+    // The last task waiting has been handled.
     void Idle();
 
   protected:
     void run() override;
 
   private:
-    // The next drop, or nothing once stopped.
-    bool Take(TDropFiles& drop);
+    // The next task, or nothing once stopped.
+    bool Take(WipeTask& task);
+    void Run(WipeTask& task);
 
     TWipeWnd& m_window;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<TDropFiles> m_drops;
+    std::deque<WipeTask> m_tasks;
     bool m_stopping = false;
     bool m_dispatching = false;
 };

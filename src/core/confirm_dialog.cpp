@@ -4,6 +4,11 @@
 #include "core/win_const.h"
 
 namespace blanqor {
+namespace {
+
+constexpr int kLineRoom = 36;
+
+}  // namespace
 
 TConfirmDialog::TConfirmDialog(Shell& shell, HWnd parent, std::string templateName)
     : TDialog(shell, parent, std::move(templateName)) {
@@ -20,6 +25,21 @@ void TConfirmDialog::No() {
 }
 void TConfirmDialog::YesAll() {
     EndDialog(id_YesAll);
+}
+
+int AddBelow(TDialog& dialog, int id, const std::vector<std::string>& lines, int top) {
+    if (lines.empty()) return 0;
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    const int height = kLineRoom * static_cast<int>(lines.size());
+    dialog.Add(CenteredText({.Id = id,
+                             .Text = std::move(text),
+                             .X = 12,
+                             .Y = top,
+                             .W = 0,
+                             .H = height,
+                             .BelowTemplate = true}));
+    return height;
 }
 
 }  // namespace blanqor

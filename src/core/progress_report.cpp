@@ -17,6 +17,11 @@ void ProgressReport::Tell(const PassPlace& pass, std::int64_t done) {
             m_folder.FolderFile, m_folder.FolderFiles});
 }
 
+void ProgressReport::Tell(const WipeProgress& progress) {
+    m_last = std::chrono::steady_clock::now();
+    if (m_show) m_show(progress);
+}
+
 bool ProgressReport::Due() const {
     return std::chrono::steady_clock::now() - m_last >= kReportInterval;
 }

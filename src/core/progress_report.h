@@ -30,6 +30,8 @@ class ProgressReport {
 
     // `done` bytes of `pass` written.
     void Tell(const PassPlace& pass, std::int64_t done);
+    // `progress` as it stands, for a wipe that is no pass over a file.
+    void Tell(const WipeProgress& progress);
     // Whether the last Tell is long enough ago for the next.
     bool Due() const;
 

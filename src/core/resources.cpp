@@ -204,7 +204,73 @@ const DialogTemplate kDialog3 = {
         },
 };
 
-const std::array<const DialogTemplate*, 3> kTemplates = {&kDialog1, &kDialog2, &kDialog3};
+// The question before a filesystem's free space is filled: the question's
+// look with Yes and No alone, and No the default, since a slip of Enter
+// would fill the disk; the mount point and what will happen are added at
+// run time.
+const DialogTemplate kDialog4 = {
+    .Name = kFreeSpaceTemplate,
+    .ClassName = "BorDlg",
+    .Caption = "Blanqor ",
+    .Style = 0x90C000C1,
+    .X = 71,
+    .Y = 50,
+    .W = 151,
+    .H = 95,
+    .PointSize = 10,
+    .FaceName = "Arial",
+    .Controls =
+        {
+            {.Id = -1,
+             .ClassName = "STATIC",
+             .Text = "Wipe the free space of",
+             .X = 34,
+             .Y = 22,
+             .W = 76,
+             .H = 8,
+             .Style = 0x50020001},
+            {.Id = 6,
+             .ClassName = "BorBtn",
+             .X = 30,
+             .Y = 63,
+             .W = 32,
+             .H = 20,
+             .Style = 0x50010000},
+            {.Id = 7,
+             .ClassName = "BorBtn",
+             .X = 89,
+             .Y = 63,
+             .W = 31,
+             .H = 20,
+             .Style = 0x50010001},
+            {.Id = 1,
+             .ClassName = "STATIC",
+             .Text = "ICON_1",
+             .X = 14,
+             .Y = 25,
+             .W = 16,
+             .H = 16,
+             .Style = 0x50000003},
+            {.Id = 103,
+             .ClassName = "BorBtn",
+             .Text = "Button",
+             .X = 116,
+             .Y = 19,
+             .W = 23,
+             .H = 32,
+             .Style = 0x50008000},
+            {.Id = 102,
+             .ClassName = "BorShade",
+             .X = 5,
+             .Y = 16,
+             .W = 141,
+             .H = 41,
+             .Style = 0x50008001},
+        },
+};
+
+const std::array<const DialogTemplate*, 4> kTemplates = {&kDialog1, &kDialog2, &kDialog3,
+                                                         &kDialog4};
 
 }  // namespace
 

@@ -14,6 +14,7 @@ inline constexpr const char* kIconName = "ICON_1";
 inline constexpr const char* kQuestionTemplate = "DIALOG_1";  // the question before a file is wiped
 inline constexpr const char* kAboutTemplate = "DIALOG_2";     // the About box
 inline constexpr const char* kOptionsTemplate = "DIALOG_3";   // the options dialog
+inline constexpr const char* kFreeSpaceTemplate = "DIALOG_4";  // the question before free space
 
 // The dialog template of that name, or nullptr.
 const DialogTemplate* FindDialogTemplate(std::string_view name);

@@ -6,6 +6,7 @@ namespace blanqor {
 // System-menu commands.
 constexpr unsigned cm_About = 1;
 constexpr unsigned cm_SetOptions = 2;
+constexpr unsigned cm_WipeFreeSpace = 3;
 
 // Controls and dialog results of the program's own.
 constexpr int id_Name = 100;

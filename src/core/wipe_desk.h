@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "core/wipe_progress.h"
 
@@ -20,6 +21,10 @@ struct WipeDesk {
     // is not yet wiped to its end. A close asks about those as about the
     // file being wiped, even between two files.
     std::function<bool()> DropsWaiting;
+    // Queues the wipe of the free space of the folder the user chose from
+    // the system menu, behind the drops before it; empty: the menu item
+    // does nothing.
+    std::function<void(const std::string& folder)> FreeSpaceChosen;
     // How long the names that the wipe changed may wait for their
     // directory's sync; the end of the drop syncs them all. Zero syncs after
     // every file.

@@ -16,29 +16,6 @@
 #include "os/path.h"
 
 namespace blanqor {
-namespace {
-
-constexpr int kLineRoom = 36;
-
-// Adds `lines` below the question and the buttons (and below the `top`
-// pixels added there before) and across the dialog. Each line is given room
-// to wrap once in the dialog's font. Result: the room taken.
-int AddBelow(TDialog& dialog, int id, const std::vector<std::string>& lines, int top) {
-    if (lines.empty()) return 0;
-    std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-    const int height = kLineRoom * static_cast<int>(lines.size());
-    dialog.Add(CenteredText({.Id = id,
-                             .Text = std::move(text),
-                             .X = 12,
-                             .Y = top,
-                             .W = 0,
-                             .H = height,
-                             .BelowTemplate = true}));
-    return height;
-}
-
-}  // namespace
 
 // Once All Files has answered, the files coming up are wiped ahead of their
 // turn, FilesInFlight at a time, up to the next folder: the walk of a folder

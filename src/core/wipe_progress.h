@@ -18,6 +18,8 @@ struct WipeProgress {
     std::string Folder;
     std::uint64_t FolderFile = 0;
     std::uint64_t FolderFiles = 0;
+    // FileName names the free space of a filesystem, which the passes fill.
+    bool FreeSpace = false;
 };
 
 }  // namespace blanqor

@@ -12,6 +12,7 @@ TWipeWnd::TWipeWnd(const std::string& title, Shell& shell, FileSystem& files, Wi
     : TWindow(title, shell),
       m_files(files),
       m_dropsWaiting(std::move(desk.DropsWaiting)),
+      m_freeSpaceChosen(std::move(desk.FreeSpaceChosen)),
       m_progress(std::move(desk.OnProgress)),
       m_end(files, shell, HWindow, desk.NameSyncDelay),
       m_ahead{files, m_gate, m_progress, m_end, SecureWipe, CacheSize, desk.FilesInFlight},
@@ -71,6 +72,8 @@ void TWipeWnd::WMSysCommand(TMessage& message) {
         About();
     } else if (message.WParam == cm_SetOptions) {
         SetOptions();
+    } else if (message.WParam == cm_WipeFreeSpace) {
+        ChooseFreeSpace();
     }
     DefWndProc(message);
 }
@@ -81,6 +84,7 @@ void TWipeWnd::SetupWindow() {
     m_shell.AppendMenu(menu, MF_SEPARATOR, 0, "");
     m_shell.AppendMenu(menu, MF_STRING, cm_About, "&About");
     m_shell.AppendMenu(menu, MF_STRING, cm_SetOptions, "&Options");
+    m_shell.AppendMenu(menu, MF_STRING, cm_WipeFreeSpace, "Wipe Free &Space…");
 }
 
 void TWipeWnd::DisposeAll() {

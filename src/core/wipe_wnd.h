@@ -12,6 +12,7 @@
 #include "core/ahead_of_turn.h"
 #include "core/file_end.h"
 #include "core/folder_wipe.h"
+#include "core/free_space_wipe.h"
 #include "core/progress_report.h"
 #include "core/storage_caution.h"
 #include "core/wipe_desk.h"
@@ -59,6 +60,9 @@ class TWipeWnd : public TWindow {
     // file must still be as `expected` says (as it was handed over, unless
     // it was written ahead of its turn).
     bool WipeFile(const DroppedFile& file, const FileState& expected);
+    // Wipes the free space of the filesystem that holds the folder of
+    // `request`, after its question, with the passes of the settings.
+    void WipeFreeSpace(const FreeSpaceRequest& request);
     void DisposeAll();
     void About();
     void SetOptions();
@@ -95,6 +99,8 @@ class TWipeWnd : public TWindow {
     std::atomic<std::uint16_t> CacheSize{kDefaultCacheSize};
 
   private:
+    // Asks for a folder and hands it to the desktop to wait its turn.
+    void ChooseFreeSpace();
     // The file `target`, in the directory `directory`, at its turn, where it
     // is still as `expected` says, if it says anything; `path` is the whole
     // path the user knows it by. Result: whether the file's content was
@@ -107,6 +113,7 @@ class TWipeWnd : public TWindow {
 
     FileSystem& m_files;
     std::function<bool()> m_dropsWaiting;
+    std::function<void(const std::string&)> m_freeSpaceChosen;
     WipeGate m_gate;
     ProgressReport m_progress;
     FileEnd m_end;

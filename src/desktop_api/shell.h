@@ -45,6 +45,9 @@ class Shell {
     // Runs the dialog modally from its template plus its added controls and
     // answers the id it was ended with; IDCANCEL when it cannot be shown.
     virtual int ExecDialog(TDialog& dialog) = 0;
+    // Asks the user for a folder with the desktop's own chooser, titled
+    // `caption`, and answers its path; empty when none was chosen.
+    virtual std::string ChooseFolder(HWnd owner, const std::string& caption) = 0;
     virtual void DragAcceptFiles(HWnd window, bool accept) = 0;
     virtual HMenu GetSystemMenu(HWnd window, bool revert) = 0;
     virtual void AppendMenu(HMenu menu, unsigned flags, unsigned id, const std::string& text) = 0;

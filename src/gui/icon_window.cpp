@@ -190,11 +190,11 @@ void IconWindow::ShowProgress(const WipeProgress& progress) {
                    .arg(progress.FolderFiles)
                    .arg(file);
     }
-    ShowStatus(QStringLiteral("%1: %2, pass %3 of %4, %5% of the file")
-                   .arg(m_caption, file)
-                   .arg(progress.Pass)
-                   .arg(progress.Passes)
-                   .arg(Percent(progress)));
+    const QString format = progress.FreeSpace
+                               ? QStringLiteral("%1: %2, pass %3 of %4, %5%")
+                               : QStringLiteral("%1: %2, pass %3 of %4, %5% of the file");
+    ShowStatus(
+        format.arg(m_caption, file).arg(progress.Pass).arg(progress.Passes).arg(Percent(progress)));
 }
 
 void IconWindow::ClearProgress() {

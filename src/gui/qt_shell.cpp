@@ -2,7 +2,10 @@
 #include "gui/qt_shell.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QThread>
 #include <algorithm>
@@ -113,6 +116,18 @@ void QtShell::MessageBeep(unsigned type) {
 int QtShell::ExecDialog(TDialog& dialog) {
     const bool fromWipe = QThread::currentThread() != thread();
     return OnThreadOf(this, [&] { return ShowDialog(dialog, fromWipe); });
+}
+
+// The desktop's own chooser where the platform has one (the portal, GTK,
+// KDE), Qt's otherwise. The path goes back as the bytes the filesystem
+// names it by.
+std::string QtShell::ChooseFolder(HWnd owner, const std::string& caption) {
+    return OnThreadOf(this, [&] {
+        if (m_ending) return std::string();
+        const QString folder = QFileDialog::getExistingDirectory(
+            WindowOf(owner), QString::fromStdString(caption), QDir::homePath());
+        return folder.isEmpty() ? std::string() : QFile::encodeName(folder).toStdString();
+    });
 }
 
 void QtShell::DragAcceptFiles(HWnd window, bool accept) {

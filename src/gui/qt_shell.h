@@ -50,6 +50,7 @@ class QtShell : public QObject, public Shell {
                        unsigned style, const FileTrouble& trouble) override;
     void MessageBeep(unsigned type) override;
     int ExecDialog(TDialog& dialog) override;
+    std::string ChooseFolder(HWnd owner, const std::string& caption) override;
     void DragAcceptFiles(HWnd window, bool accept) override;
     HMenu GetSystemMenu(HWnd window, bool revert) override;
     void AppendMenu(HMenu menu, unsigned flags, unsigned id, const std::string& text) override;

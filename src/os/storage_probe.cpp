@@ -11,43 +11,11 @@
 #include <array>
 #include <fstream>
 #include <optional>
-#include <sstream>
+
+#include "os/mount_info.h"
 
 namespace blanqor {
 namespace {
-
-struct MountEntry {
-    std::string Source;
-    std::string SuperOptions;
-};
-
-// The mount the file open on `fd` was reached through, from its line of
-// /proc/self/mountinfo: "id parent maj:min root point options [tags] - type
-// source super-options". The id, not the device number, finds it: btrfs gives
-// each subvolume a device number of its own.
-std::optional<MountEntry> FindMount(int fd) {
-    std::ifstream fdinfo("/proc/self/fdinfo/" + std::to_string(fd));
-    std::string mountId;
-    for (std::string key; fdinfo >> key && key != "mnt_id:";) {
-    }
-    if (!(fdinfo >> mountId)) return std::nullopt;
-    std::ifstream mountinfo("/proc/self/mountinfo");
-    for (std::string line; std::getline(mountinfo, line);) {
-        std::istringstream fields(line);
-        std::string id, field;
-        if (!(fields >> id) || id != mountId) continue;
-        while (fields >> field && field != "-") {
-        }
-        MountEntry entry;
-        fields >> field >> entry.Source >> entry.SuperOptions;
-        return entry;
-    }
-    return std::nullopt;
-}
-
-bool HasOption(const std::string& options, const std::string& option) {
-    return ("," + options + ",").find("," + option + ",") != std::string::npos;
-}
 
 // The first line of a sysfs attribute of the disk behind block device `dev`.
 // A partition has no queue or removable flag of its own; its disk is the
@@ -73,7 +41,7 @@ bool IsFlash(dev_t dev) {
 
 // The block device holding the filesystem. Filesystems such as btrfs give
 // their files an anonymous device number; their mount source names the disk.
-std::optional<dev_t> BlockDevice(dev_t fileDevice, const std::optional<MountEntry>& mount) {
+std::optional<dev_t> BlockDevice(dev_t fileDevice, const std::optional<MountInfo>& mount) {
     if (DiskAttribute(fileDevice, "dev")) return fileDevice;
     struct stat source {};
     if (mount && ::stat(mount->Source.c_str(), &source) == 0 && S_ISBLK(source.st_mode)) {
@@ -137,9 +105,9 @@ StorageFindings ClassifyStorage(int fd) {
         findings.Filesystem = BehaviourOf(*type, flags);
         if (type->Behaviour != Overwrite::InPlace) findings.FilesystemName = type->Name;
     }
-    const std::optional<MountEntry> mount = FindMount(fd);
-    findings.DataJournal =
-        (flags & FS_JOURNAL_DATA_FL) || (mount && HasOption(mount->SuperOptions, "data=journal"));
+    const std::optional<MountInfo> mount = FindMount(fd);
+    findings.DataJournal = (flags & FS_JOURNAL_DATA_FL) ||
+                           (mount && HasMountOption(mount->SuperOptions, "data=journal"));
     findings.SharedBlocks = HasSharedBlocks(fd);
     const std::optional<dev_t> device = BlockDevice(st.st_dev, mount);
     findings.Flash = device && IsFlash(*device);

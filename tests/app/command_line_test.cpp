@@ -33,7 +33,7 @@ TEST_P(CommandLineFiles, AreTheArgumentBytesMadeAbsoluteAgainstTheStartDirectory
     for (const std::string& file : GetParam().Files) {
         expected.push_back(file.starts_with("/") ? file : dir / file);
     }
-    EXPECT_EQ(FilesFromCommandLine(static_cast<int>(given.size()), argv.data()), expected);
+    EXPECT_EQ(RequestFromCommandLine(static_cast<int>(given.size()), argv.data()).Files, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -59,10 +59,10 @@ class DesktopStartTest : public GuiTest {
         std::vector<char*> argv;
         for (std::string& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
-        std::vector<std::string> paths =
-            FilesFromCommandLine(static_cast<int>(arguments.size()), argv.data());
-        ASSERT_EQ(instance.Start(paths), SingleInstance::Role::Serving);
-        StartDesktop(desktop, instance, paths);
+        const StartRequest request =
+            RequestFromCommandLine(static_cast<int>(arguments.size()), argv.data());
+        ASSERT_EQ(instance.Start(request), SingleInstance::Role::Serving);
+        StartDesktop(desktop, instance, request);
     }
 
     // Starts the real program again, as a file manager would, with `arguments`.

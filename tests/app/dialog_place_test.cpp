@@ -225,8 +225,8 @@ TEST_F(DialogPlace, AboutOptionsAndTheRangeBoxStayClearOfTheTile) {
     Program program(session);
     ASSERT_FALSE(program.Tile().empty()) << "the program showed no tile";
     ASSERT_TRUE(session.Activate(program.Tile()));
-    // The menu: Move, Close, a separator, About, Options.
-    ASSERT_TRUE(session.Key({"Menu", "Up", "Up", "Return"}));
+    // The menu: Move, Close, a separator, About, Options, Wipe Free Space.
+    ASSERT_TRUE(session.Key({"Menu", "Up", "Up", "Up", "Return"}));
     const std::string about = program.WaitForDialog();
     ASSERT_FALSE(about.empty()) << "About did not open";
     ExpectClearOfTile(session, about, program.Tile(), "About");
@@ -234,7 +234,7 @@ TEST_F(DialogPlace, AboutOptionsAndTheRangeBoxStayClearOfTheTile) {
     ASSERT_TRUE(program.Gone(about));
 
     ASSERT_TRUE(session.Activate(program.Tile()));
-    ASSERT_TRUE(session.Key({"Menu", "Up", "Return"}));
+    ASSERT_TRUE(session.Key({"Menu", "Up", "Up", "Return"}));
     const std::string options = program.WaitForDialog();
     ASSERT_FALSE(options.empty()) << "Options did not open";
     ExpectClearOfTile(session, options, program.Tile(), "Options");

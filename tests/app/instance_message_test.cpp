@@ -67,6 +67,31 @@ INSTANTIATE_TEST_SUITE_P(
                       BadMessage{"LengthBeyondTheLimit", "BLQ1" + Number(1) + Number(0xFFFFFFF0)}),
     RowName());
 
+// A free-space wipe is a message of its own, with one folder and no files.
+TEST(HandOver, FreeSpaceFolderDecodesToTheSameBytesAndIsIncompleteUntilTheLastByte) {
+    const std::string folder = "/media/ann/stick \xff\n";
+    const std::string message = EncodeFreeSpaceHandOver(folder);
+    for (std::size_t size = 0; size < message.size(); ++size) {
+        EXPECT_EQ(DecodeHandOver(std::string_view(message).substr(0, size)).Status,
+                  DecodedHandOver::Incomplete)
+            << "prefix of " << size << " bytes";
+    }
+    const DecodedHandOver decoded = DecodeHandOver(message);
+    EXPECT_EQ(decoded.Status, DecodedHandOver::Complete);
+    EXPECT_EQ(decoded.FreeSpace, folder);
+    EXPECT_TRUE(decoded.Files.empty());
+}
+
+TEST(HandOver, FreeSpaceMessageWithARelativeOrEmptyFolderOrMoreBytesIsInvalid) {
+    for (const std::string& bytes :
+         {"BLQF" + Number(5) + "stick", "BLQF" + Number(0), "BLQF" + Number(2) + "/a" + "x",
+          "BLQF" + Number(0xFFFFFFF0)}) {
+        const DecodedHandOver decoded = DecodeHandOver(bytes);
+        EXPECT_EQ(decoded.Status, DecodedHandOver::Invalid) << bytes;
+        EXPECT_TRUE(decoded.FreeSpace.empty());
+    }
+}
+
 TEST(HandOver, MessageBeyondTheLimitIsInvalid) {
     const std::string message =
         EncodeHandOver(std::vector<std::string>{"/" + std::string(kMaxHandOverBytes, 'x')});

@@ -112,7 +112,7 @@ TEST(SingleInstanceTest, HandOverFromAnotherUserIsRefused) {
     ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
     SingleInstance instance(run);
     int arrivals = 0;
-    instance.OnArrival = [&](const std::vector<std::string>&) {
+    instance.OnArrival = [&](const StartRequest&) {
         ++arrivals;
         return true;
     };
@@ -157,8 +157,8 @@ TEST_P(Message, IsAnsweredOnlyWhenWholeAndValid) {
     TempDir dir;
     SingleInstance instance(dir.Path());
     std::vector<std::vector<std::string>> arrivals;
-    instance.OnArrival = [&](std::vector<std::string> files) {
-        arrivals.push_back(std::move(files));
+    instance.OnArrival = [&](StartRequest request) {
+        arrivals.push_back(std::move(request.Files));
         return true;
     };
     ASSERT_EQ(instance.Start({}), SingleInstance::Role::Serving);

@@ -27,7 +27,23 @@ TEST_F(MainWindow, StartsAsAnIconWithTheProgramsClassAndDefaults) {
 TEST_F(MainWindow, SetupAcceptsDropsAndExtendsTheSystemMenu) {
     window.SetupWindow();
     EXPECT_TRUE(shell.DropsAccepted);
-    EXPECT_EQ(shell.MenuItems, (std::vector<std::string>{"-", "1 &About", "2 &Options"}));
+    EXPECT_EQ(shell.MenuItems,
+              (std::vector<std::string>{"-", "1 &About", "2 &Options", "3 Wipe Free &Space…"}));
+}
+
+// The chooser is asked on the thread of the menu; the folder chosen goes to
+// the desktop to wait its turn, and Cancel hands nothing on.
+TEST_F(MainWindow, WipeFreeSpaceAsksForAFolderAndHandsTheChosenOneOn) {
+    std::vector<std::string> chosen;
+    freeSpaceChosen = [&](const std::string& folder) { chosen.push_back(folder); };
+    shell.AnswerFolder("/media/stick");
+    TMessage command{WM_SYSCOMMAND, cm_WipeFreeSpace, 0};
+    window.Dispatch(command);
+    window.Dispatch(command);
+    EXPECT_EQ(shell.Events,
+              (std::vector<std::string>{"folder Wipe Free Space", "folder Wipe Free Space"}));
+    EXPECT_EQ(chosen, (std::vector<std::string>{"/media/stick"}));
+    EXPECT_EQ(shell.DefaultMessages, (std::vector<unsigned>{WM_SYSCOMMAND, WM_SYSCOMMAND}));
 }
 
 TEST_F(MainWindow, AboutBeepsAndShowsTheCreditLine) {

@@ -43,10 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const blanqor::CommandLine line =
         blanqor::ReadCommandLine(static_cast<int>(arguments.size()), argv.data());
 
-    // Every argument is an option, a file or the one "--" that ends the
-    // options: none is lost and none is made up.
-    std::size_t taken = static_cast<std::size_t>(line.Options.size()) + line.Files.size();
-    FUZZ_CHECK(taken == arguments.size() - 1 || taken == arguments.size() - 2);
+    // Every argument is an option, a file, the one "--" that ends the
+    // options or the free-space folder with its option (one argument or
+    // two): none is lost and none is made up.
+    const std::size_t given = arguments.size() - 1;
+    const std::size_t taken = static_cast<std::size_t>(line.Options.size()) + line.Files.size();
+    const std::size_t freeSpace = line.FreeSpace.empty() ? 0 : 1;
+    FUZZ_CHECK(taken + freeSpace <= given && given <= taken + 2 * freeSpace + 1);
     if (line.Options.isEmpty()) return 0;
 
     // An option never lets the start go on to wipe: it is answered or refused.

@@ -247,7 +247,8 @@ TEST_F(Desktop, CloseWhileIdleShowsTheAboutBoxAndThenEnds) {
 TEST_F(Desktop, SystemMenuRunsAboutAndOptionsAndItsStandardItemsStillWork) {
     std::vector<QString> items;
     for (QAction* action : app->Window().SystemMenu()->actions()) items.push_back(action->text());
-    EXPECT_EQ(items, (std::vector<QString>{"&Move", "&Close", "", "&About", "&Options"}));
+    EXPECT_EQ(items, (std::vector<QString>{"&Move", "&Close", "", "&About", "&Options",
+                                           "Wipe Free &Space…"}));
     QSignalSpy ended(app.get(), &DesktopApp::Ended);
     answer.Dialog(kAboutTemplate, [](DesktopDialog& d) { QTest::keyClick(&d, Qt::Key_Return); });
     MenuItem("&About")->trigger();

@@ -51,6 +51,7 @@ class InspectingShell : public Shell {
         dialog.Detach();
         return IDCANCEL;
     }
+    std::string ChooseFolder(HWnd, const std::string&) override { return {}; }
     void DragAcceptFiles(HWnd, bool) override {}
     HMenu GetSystemMenu(HWnd, bool) override { return 0; }
     void AppendMenu(HMenu, unsigned, unsigned, const std::string&) override {}

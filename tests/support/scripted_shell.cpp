@@ -96,6 +96,14 @@ int ScriptedShell::ExecDialog(TDialog& dialog) {
     return window.Result.value_or(IDCANCEL);
 }
 
+std::string ScriptedShell::ChooseFolder(HWnd, const std::string& caption) {
+    Record("folder " + caption);
+    if (m_folderAnswers.empty()) return {};
+    std::string folder = std::move(m_folderAnswers.front());
+    m_folderAnswers.pop_front();
+    return folder;
+}
+
 void ScriptedShell::Record(std::string event) {
     Events.push_back(std::move(event));
     if (OnEvent) OnEvent(Events.back());

@@ -69,6 +69,8 @@ class ScriptedShell : public Shell {
     void ScriptDialog(DialogScript script) { m_dialogScripts.push_back(std::move(script)); }
     // The user presses `id` in the next dialog.
     void AnswerDialog(int id);
+    // The folder the user picks in the next folder chooser; none: Cancel.
+    void AnswerFolder(std::string folder) { m_folderAnswers.push_back(std::move(folder)); }
 
     int MessageBox(HWnd owner, const std::string& text, const std::string& caption,
                    unsigned style) override;
@@ -76,6 +78,7 @@ class ScriptedShell : public Shell {
                        unsigned style, const FileTrouble& trouble) override;
     void MessageBeep(unsigned type) override;
     int ExecDialog(TDialog& dialog) override;
+    std::string ChooseFolder(HWnd owner, const std::string& caption) override;
     void DragAcceptFiles(HWnd window, bool accept) override;
     HMenu GetSystemMenu(HWnd window, bool revert) override;
     void AppendMenu(HMenu menu, unsigned flags, unsigned id, const std::string& text) override;
@@ -94,7 +97,8 @@ class ScriptedShell : public Shell {
     std::vector<BoxCall> Boxes;
     std::vector<unsigned> Beeps;
     std::vector<DialogCall> Dialogs;
-    std::vector<std::string> Events;  // "beep 0x20", "box <text>", "dialog DIALOG_1" …
+    std::vector<std::string>
+        Events;  // "beep 0x20", "box <text>", "dialog DIALOG_1", "folder <caption>" …
     std::vector<std::string> MenuItems;
     std::vector<unsigned> DefaultMessages;
     bool DropsAccepted = false;
@@ -104,6 +108,7 @@ class ScriptedShell : public Shell {
 
     std::deque<int> m_boxAnswers;
     std::deque<DialogScript> m_dialogScripts;
+    std::deque<std::string> m_folderAnswers;
 };
 
 }  // namespace blanqor::test

@@ -26,8 +26,9 @@ inline constexpr HWnd kMainWindowHandle = 0x7E57;
 // a fresh current directory.
 class WipeFixture : public ::testing::Test {
   protected:
-    // The window is made with `desk`, whose progress and drops waiting are
-    // the fixture's own: a test sets `progress` and `dropsWaiting`.
+    // The window is made with `desk`, whose progress, drops waiting and
+    // free space chosen are the fixture's own: a test sets `progress`,
+    // `dropsWaiting` and `freeSpaceChosen`.
     explicit WipeFixture(WipeDesk desk = {})
         : window("Blanqor", shell, files, WithFixture(std::move(desk))) {
         window.HWindow = kMainWindowHandle;
@@ -61,6 +62,7 @@ class WipeFixture : public ::testing::Test {
     TWipeWnd window;
     std::function<void(const WipeProgress&)> progress;
     std::function<bool()> dropsWaiting;
+    std::function<void(const std::string&)> freeSpaceChosen;
 
   private:
     WipeDesk WithFixture(WipeDesk desk) {
@@ -68,6 +70,9 @@ class WipeFixture : public ::testing::Test {
             if (progress) progress(p);
         };
         desk.DropsWaiting = [this] { return dropsWaiting && dropsWaiting(); };
+        desk.FreeSpaceChosen = [this](const std::string& folder) {
+            if (freeSpaceChosen) freeSpaceChosen(folder);
+        };
         return desk;
     }
 };
