@@ -83,6 +83,9 @@ std::vector<std::string> DriverCommand(const DriverOptions& options,
     if (!options.Boxes.empty()) argv.insert(argv.end(), {"--boxes", options.Boxes});
     if (options.Options) argv.push_back("--options");
     if (options.StopAtDialogs) argv.push_back("--stop-at-dialogs");
+    if (options.FreeSpace) argv.push_back("--free-space");
+    if (options.AbortAt >= 0)
+        argv.insert(argv.end(), {"--abort-at", std::to_string(options.AbortAt)});
     argv.push_back("--");
     argv.insert(argv.end(), paths.begin(), paths.end());
     return argv;

@@ -23,6 +23,8 @@ struct DriverOptions {
     std::string Boxes;           // answers to the Yes/No boxes, in turn
     bool Options = false;        // open the options dialog before the drop
     bool StopAtDialogs = false;  // stop at every dialog until continued (RunPausedAtQuestions)
+    bool FreeSpace = false;      // wipe the free space of the one path's filesystem
+    int AbortAt = -1;            // abort the free-space wipe at this percent of a pass
     // strace's own arguments (what to trace, inject or stop); empty: no strace.
     std::vector<std::string> Strace;
     std::string Cwd;  // where the driver runs; empty: the test's directory

@@ -10,17 +10,22 @@
 //   dialog <template> <text of the question line>
 //   contents <text>                what that dialog says a folder holds
 //   caution <text>                 a caution line of that dialog
+//   progress <pass> <done> <total> where a free-space wipe stands
 //   unscripted <box|dialog>        asked more than the script answers (No, Cancel)
 //   done                           the drop is over
 //
 //   wipe_driver [--passes 1|3] [--cache BYTES] [--dialogs YNACS] [--boxes YN]
-//               [--options] [--stop-at-dialogs] [--] PATH...
+//               [--options] [--stop-at-dialogs] [--free-space] [--abort-at PERCENT]
+//               [--] PATH...
 //
 // --dialogs answers the dialogs in turn: Yes, No, All Files, Cancel (Escape)
 // or Save; --boxes the Yes/No boxes. --options opens the options dialog from
 // the system menu before the drop. --stop-at-dialogs stops the driver with
 // SIGSTOP once it has printed a dialog, before its answer, so that a test
 // can act while the question is open as another program would.
+// --free-space wipes the free space of the filesystem holding the one PATH
+// instead of dropping it; --abort-at aborts it, as Yes to the close question
+// does, once a pass has come that far.
 #include <signal.h>
 #include <unistd.h>
 
@@ -82,6 +87,8 @@ struct Arguments {
     std::string Boxes;
     bool Options = false;
     bool StopAtDialogs = false;
+    bool FreeSpace = false;
+    int AbortAt = -1;
     std::vector<std::string> Paths;
 };
 
@@ -97,6 +104,10 @@ bool Parse(int argc, char** argv, Arguments& args) {
             args.Options = true;
         } else if (arg == "--stop-at-dialogs") {
             args.StopAtDialogs = true;
+        } else if (arg == "--free-space") {
+            args.FreeSpace = true;
+        } else if (arg == "--abort-at" && hasValue) {
+            args.AbortAt = std::atoi(argv[++i]);
         } else if (arg == "--passes" && hasValue) {
             args.Passes = std::atoi(argv[++i]);
         } else if (arg == "--cache" && hasValue) {
@@ -110,7 +121,8 @@ bool Parse(int argc, char** argv, Arguments& args) {
         }
     }
     args.Paths.assign(argv + i, argv + argc);
-    return (args.Passes == 1 || args.Passes == 3) && args.Cache <= 0xFFFF;
+    return (args.Passes == 1 || args.Passes == 3) && args.Cache <= 0xFFFF &&
+           (!args.FreeSpace || args.Paths.size() == 1);
 }
 
 int Run(const Arguments& args) {
@@ -130,12 +142,30 @@ int Run(const Arguments& args) {
         return answer;
     };
     PosixFileSystem files;
-    TWipeWnd window(kAppName, shell, files);
+    // A free-space wipe prints where it stands, and is aborted from there.
+    TWipeWnd* aborted = nullptr;
+    WipeDesk desk;
+    if (args.FreeSpace) {
+        desk.OnProgress = [&](const WipeProgress& progress) {
+            Print("progress " + std::to_string(progress.Pass) + " " +
+                  std::to_string(progress.Done) + " " + std::to_string(progress.Total));
+            if (args.AbortAt >= 0 && progress.Done * 100 >= progress.Total * args.AbortAt) {
+                aborted->Abort();
+            }
+        };
+    }
+    TWipeWnd window(kAppName, shell, files, desk);
+    aborted = &window;
     window.SecureWipe = args.Passes == 3;
     window.CacheSize = static_cast<std::uint16_t>(args.Cache);
     if (args.Options) {
         TMessage command{WM_SYSCOMMAND, cm_SetOptions, 0};
         window.Dispatch(command);
+    }
+    if (args.FreeSpace) {
+        window.WipeFreeSpace({TakeDrop(files, args.Paths).Files.front()});
+        Print("done");
+        return 0;
     }
     TDropFiles drop = TakeDrop(files, args.Paths);
     window.WipeDrop(&drop);
@@ -151,7 +181,8 @@ int main(int argc, char** argv) {
     if (!blanqor::test::Parse(argc, argv, args)) {
         std::fputs(
             "usage: wipe_driver [--passes 1|3] [--cache BYTES] [--dialogs YNACS] "
-            "[--boxes YN] [--options] [--stop-at-dialogs] [--] PATH...\n",
+            "[--boxes YN] [--options] [--stop-at-dialogs] [--free-space] "
+            "[--abort-at PERCENT] [--] PATH...\n",
             stderr);
         return 2;
     }
