@@ -391,6 +391,12 @@ TEST_P(FileManagerMenu, HandsOverExactlyWhatWasChosenInTheFolderOnShow) {
     const std::string folder = session.WaitForWindow("^files", 30s);
     ASSERT_FALSE(folder.empty()) << manager.Name << " showed no window for the folder";
     ASSERT_TRUE(session.Activate(folder));
+    // Keys reach the folder's view once it shows the folder: its window may
+    // stand empty for a while on a busy machine.
+    const std::optional<ScreenArea> area = Geometry(session, folder);
+    ASSERT_TRUE(area);
+    const std::optional<ScreenShot> unselected = Settled(session, *area);
+    ASSERT_TRUE(unselected) << manager.Name << "'s window did not settle";
     if (!manager.OnEmptyArea) {
         // Nothing is selected yet: the menu key opens the folder's own menu.
         ASSERT_TRUE(session.Key({"Menu"}));
@@ -403,8 +409,10 @@ TEST_P(FileManagerMenu, HandsOverExactlyWhatWasChosenInTheFolderOnShow) {
         EXPECT_FALSE(offered.contains(QString::fromStdString(kLabel)))
             << "offered on the empty area: " << *labels;
         ASSERT_TRUE(session.Key({"Escape"}));
+        ASSERT_TRUE(Settled(session, *area)) << "the menu did not close";
     }
     ASSERT_TRUE(session.Key({"ctrl+a"}));
+    ASSERT_TRUE(Settled(session, *area, unselected)) << "ctrl+a selected nothing that shows";
     ASSERT_TRUE(session.Key({"Menu"}));
     std::vector<std::string> choose = {BLANQOR_SYSTEM_PYTHON, driver, "choose"};
     choose.insert(choose.end(), manager.Labels.begin(), manager.Labels.end());
@@ -426,8 +434,7 @@ TEST_P(FileManagerMenu, HandsOverExactlyWhatWasChosenInTheFolderOnShow) {
 }
 
 // Not here: Nautilus 43, whose GTK 4 menus do not show on the accessibility
-// bus (its extension is asked as Nautilus asks it, above), and the Qt ones,
-// pcmanfm-qt and Dolphin, whose open menus Qt leaves off the bus.
+// bus (its extension is asked as Nautilus asks it, above).
 INSTANTIATE_TEST_SUITE_P(
     FileManagers, FileManagerMenu,
     ::testing::Values(
@@ -447,6 +454,16 @@ INSTANTIATE_TEST_SUITE_P(
                     .Command = {"pcmanfm"},
                     .Needs = "/usr/lib/" BLANQOR_MULTIARCH "/libfm/modules/gtk-menu-actions.so",
                     .Package = "pcmanfm, libfm-modules, libatk-adaptor",
+                    .Labels = {kLabel},
+                    .OnEmptyArea = true},
+        FileManager{.Name = "PcmanfmQt",
+                    .Command = {"pcmanfm-qt"},
+                    .Package = "pcmanfm-qt",
+                    .Labels = {kLabel},
+                    .OnEmptyArea = true},
+        FileManager{.Name = "Dolphin",
+                    .Command = {"dolphin", "--new-window"},
+                    .Package = "dolphin",
                     .Labels = {kLabel},
                     .OnEmptyArea = true}),
     RowName());

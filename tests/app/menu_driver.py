@@ -9,7 +9,9 @@ user does.
 
 `ready` starts the accessibility bus, so that programs started after it
 join it. `labels` waits for a menu to open and prints its items' labels as
-one JSON list. `choose` clicks the item of each LABEL in turn (a submenu's,
+one JSON list: a menu in the tree of its program (GTK), or else the menu
+whose item takes the focus on a Down key (Qt leaves open menus out of the
+tree). `choose` clicks the item of each LABEL in turn (a submenu's,
 then one in it), each once it shows; it fails, naming the labels on show,
 when one does not."""
 
@@ -21,7 +23,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 ITEM_ROLES = {
     Atspi.Role.MENU_ITEM,
@@ -38,7 +40,7 @@ def showing_items(accessible, found, depth=0):
         role = accessible.get_role()
         showing = accessible.get_state_set().contains(Atspi.StateType.SHOWING)
         count = accessible.get_child_count()
-    except gi.repository.GLib.Error:
+    except GLib.Error:
         return found  # gone while read: a menu closing
     if role == Atspi.Role.MENU_BAR or depth > 40:
         return found
@@ -61,9 +63,33 @@ def items_on_show():
     return found
 
 
+def focused_menu_items():
+    """The items of the menu whose item takes the focus on a Down key: Qt
+    tells when one does, and its parent holds them all."""
+    items = []
+
+    def focused(event):
+        if event.detail1 == 1 and event.source.get_role() in ITEM_ROLES and not items:
+            menu = event.source.get_parent()
+            for index in range(menu.get_child_count()):
+                item = menu.get_child_at_index(index)
+                if item is not None and item.get_name():
+                    items.append(item)
+            Atspi.event_quit()
+
+    listener = Atspi.EventListener.new(focused)
+    listener.register("object:state-changed:focused")
+    GLib.timeout_add(200, lambda: subprocess.run(["xdotool", "key", "Down"]) and False)
+    GLib.timeout_add(3000, lambda: Atspi.event_quit() or False)
+    Atspi.event_main()
+    listener.deregister("object:state-changed:focused")
+    return items
+
+
 def settled_items():
-    """The items of the menu on show once two looks in a row agree."""
-    until = time.monotonic() + TIMEOUT
+    """The items of the menu on show once two looks in a row agree, or
+    those of the menu that takes the focus when none shows in the tree."""
+    until = time.monotonic() + 2
     last = None
     while time.monotonic() < until:
         items = items_on_show()
@@ -72,7 +98,7 @@ def settled_items():
             return items
         last = names
         time.sleep(0.2)
-    return []
+    return focused_menu_items()
 
 
 def click(item):
