@@ -556,11 +556,10 @@ TEST_F(WipeFolder, MountPointInsideIsLeftAlone) {
 // Root reads every folder, so the drop runs in a child as an ordinary user.
 TEST_F(WipeFolder, UnreadableSubfolderIsLeftWithWhatItHolds) {
     tree.File("a", "a").Folder("closed").File("closed/secret", "secret");
-    const uid_t nobody = 65534;
     for (const std::string& path :
          {dir.Path(), tree.Path(), tree.Path("a"), tree.Path("closed"), tree.Path("closed/secret"),
           dir / "keep", dir / "keep/a", dir / "keep/closed_secret"}) {
-        ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
+        ASSERT_TRUE(GiveToUser(path)) << path;
     }
     ASSERT_EQ(::chmod(tree.Path("closed").c_str(), 0300), 0);
 

@@ -318,9 +318,8 @@ TEST_F(FolderWalkTest, UnreadableFolderIsLeftWithWhatItHolds) {
     WriteFile(Tree("closed/secret"), "secret");
     WriteFile(Tree("open"), "open");
     const std::string t = Tree();
-    const uid_t nobody = 65534;
     for (const std::string& path : {t, t + "/closed", t + "/closed/secret", t + "/open"}) {
-        ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
+        ASSERT_TRUE(GiveToUser(path)) << path;
     }
     ASSERT_EQ(::chmod((t + "/closed").c_str(), 0300), 0);
 

@@ -256,4 +256,8 @@ std::string RunAsUser(const std::function<std::string()>& body, uid_t uid) {
     return child.Output;
 }
 
+bool GiveToUser(const std::string& path, uid_t uid) {
+    return ::getuid() != 0 || ::chown(path.c_str(), uid, uid) == 0;
+}
+
 }  // namespace blanqor::test

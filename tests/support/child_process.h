@@ -107,4 +107,9 @@ std::string FindTool(const std::string& name);
 // well.
 std::string RunAsUser(const std::function<std::string()>& body, uid_t uid = 65534);
 
+// Gives `path` to the user that RunAsUser(body, uid) runs `body` as: `uid`
+// when the test runs as root; an ordinary user's child stays that user, who
+// owns the path already. False when the owner could not be changed.
+bool GiveToUser(const std::string& path, uid_t uid = 65534);
+
 }  // namespace blanqor::test
