@@ -124,6 +124,21 @@ class ChangedByAnotherProgram : public WipeFixture {
         window.SecureWipe = false;
         shell.AnswerDialog(IDYES);
     }
+    // Whether the test directory's filesystem tells where a synced file's
+    // blocks are, without which a truncate that the passes fill back goes
+    // unseen.
+    bool BlocksAreKnown() {
+        const std::string probe = dir / "probe";
+        WriteFile(probe, std::string(4096, 'P'));
+        FileLayout layout;
+        int fd = -1;
+        const bool opened = files.OpenForWrite(probe, fd) == 0;
+        const bool known =
+            opened && ::fsync(fd) == 0 && files.Layout(fd, 1 << 20, layout) == 0 && layout.Mapped;
+        if (opened) files.Close(fd);
+        ::unlink(probe.c_str());
+        return known;
+    }
     void ExpectKeptAndTold() {
         ASSERT_EQ(shell.Boxes.size(), 1u);
         EXPECT_EQ(shell.Boxes[0].Text, kChanged);
@@ -141,6 +156,7 @@ class ChangedByAnotherProgram : public WipeFixture {
 // calls of the stream.
 TEST_F(ChangedByAnotherProgram, TruncatedDuringThePassIsKeptAndTold) {
     constexpr auto write = static_cast<std::int64_t>(TBufStream::kBatchBytes);
+    if (!BlocksAreKnown()) GTEST_SKIP() << "the test directory's filesystem has no FIEMAP";
     Prepare(4 * write);
     bool truncated = false;
     files.BeforeWrite = [&](std::int64_t offset) {
@@ -153,12 +169,6 @@ TEST_F(ChangedByAnotherProgram, TruncatedDuringThePassIsKeptAndTold) {
     Drop({dir / "a"});
 
     ASSERT_TRUE(truncated);
-    FileLayout layout;
-    int fd = -1;
-    ASSERT_EQ(files.OpenForWrite(dir / "a", fd), 0);
-    ASSERT_EQ(files.Layout(fd, 1 << 20, layout), 0);
-    files.Close(fd);
-    if (!layout.Mapped) GTEST_SKIP() << "the test directory's filesystem has no FIEMAP";
     ExpectKeptAndTold();
 }
 
