@@ -8,6 +8,9 @@
 //
 // writes question.png, question-caution.png, about.png, options.png and
 // tile.png to OUTDIR. It runs headless unless QT_QPA_PLATFORM says otherwise.
+// It ends with status 3 where every question would carry a caution (a
+// temporary directory and OUTDIR in memory or on flash), so that the plain
+// question cannot be drawn.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -22,6 +25,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -36,6 +40,7 @@ namespace {
 
 constexpr int kTickMs = 10;
 constexpr int kTimeoutMs = 30000;
+constexpr int kEveryPlaceCautioned = 3;
 
 struct Look {
     double Scale = 1;
@@ -149,6 +154,18 @@ class ScratchDir {
     std::string m_path;
 };
 
+// A directory for the plain question's file, where the program adds no
+// caution: under the first of `parents` that gives one, since a temporary
+// directory in memory (a tmpfs /tmp) always carries a caution. Null where
+// every one does.
+std::unique_ptr<ScratchDir> PlainScratch(const QStringList& parents) {
+    for (const QString& parent : parents) {
+        auto scratch = std::make_unique<ScratchDir>(parent.toStdString());
+        if (scratch->Made() && !HasCaution(scratch->File("report.doc"))) return scratch;
+    }
+    return nullptr;
+}
+
 // Saves each dialog that comes up, in turn, under the next of `names`, and
 // then dismisses it as Escape would. It acts from a timer, so it also acts
 // inside the modal loops that the dialogs run.
@@ -197,13 +214,7 @@ bool WaitUntilIdle(DesktopApp& app) {
 // The question about a file where no caution applies, then about one where
 // one does (a file in memory, else a file with a second name).
 bool DrawQuestions(DesktopApp& app, const ScratchDir& plain) {
-    const std::string report = plain.File("report.doc");
-    if (HasCaution(report)) {
-        std::fprintf(stderr, "blanqor_screenshots: every question about %s carries a caution\n",
-                     plain.Path().c_str());
-        return false;
-    }
-    app.Wipe({report});
+    app.Wipe({plain.File("report.doc")});
     if (!WaitUntilIdle(app)) return false;
 
     ScratchDir memory("/dev/shm");
@@ -246,10 +257,16 @@ int Run(const Look& look) {
     const QString outDir = QDir(look.OutDir).absolutePath();
     // The program reads its settings from its current directory: a fresh
     // one gives every picture the settings it starts with.
-    ScratchDir plain(QDir::tempPath().toStdString());
-    if (!plain.Made() || chdir(plain.Path().c_str()) != 0) {
-        std::fprintf(stderr, "blanqor_screenshots: cannot make a directory in %s\n",
-                     qPrintable(QDir::tempPath()));
+    const std::unique_ptr<ScratchDir> plain = PlainScratch({QDir::tempPath(), outDir});
+    if (!plain) {
+        std::fprintf(stderr,
+                     "blanqor_screenshots: every question about a file in %s or %s carries a "
+                     "caution\n",
+                     qPrintable(QDir::tempPath()), qPrintable(outDir));
+        return kEveryPlaceCautioned;
+    }
+    if (chdir(plain->Path().c_str()) != 0) {
+        std::fprintf(stderr, "blanqor_screenshots: cannot enter %s\n", plain->Path().c_str());
         return 1;
     }
     PosixFileSystem files;
@@ -257,7 +274,7 @@ int Run(const Look& look) {
     DialogCamera camera(outDir,
                         {"question.png", "question-caution.png", "about.png", "options.png"});
     app.Start();
-    const bool questions = DrawQuestions(app, plain);
+    const bool questions = DrawQuestions(app, *plain);
     if (questions) DrawMenuDialogs(app);
     const bool tile = DrawTile(app, outDir);
     if (!questions || !camera.Done()) {

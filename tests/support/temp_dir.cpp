@@ -19,9 +19,19 @@
 
 namespace blanqor::test {
 
-TempDir::TempDir() {
+namespace {
+
+std::string TemporaryDirectory() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/blanqor-test-XXXXXX";
+    return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+}  // namespace
+
+TempDir::TempDir() : TempDir(TemporaryDirectory()) {}
+
+TempDir::TempDir(const std::string& parent) {
+    std::string pattern = parent + "/blanqor-test-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
     ::chmod(m_path.c_str(), 0777);

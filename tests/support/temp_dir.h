@@ -10,7 +10,10 @@ namespace blanqor::test {
 // since the wipe renames files into the current directory.
 class TempDir {
   public:
+    // Under $TMPDIR, else /tmp.
     TempDir();
+    // Under `parent`, for a test that needs a particular filesystem.
+    explicit TempDir(const std::string& parent);
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     ~TempDir();
