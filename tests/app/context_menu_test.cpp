@@ -32,6 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kLabel = "Wipe with Blanqor";
+const std::string kAppId = "org.blanqor.Blanqor";
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -176,9 +177,15 @@ TEST_P(PcmanfmContextMenu, ChoosingTheWipeAsksAboutTheFileAndTheAnswerDecides) {
         GTEST_SKIP() << "libfm-modules is not installed: pcmanfm offers no FileManager-Actions "
                         "without it (in .ci/packages)";
     }
-    if (!ListDir("/usr/share/file-manager/actions").empty()) {
-        GTEST_SKIP() << "other FileManager-Actions in /usr/share/file-manager/actions share the "
-                        "menu's section, so the entry's place in it is unknown";
+    // Blanqor's own entry, where its package is installed, bears the name of
+    // the one the test installs, whose data directory comes first: pcmanfm
+    // shows the entry once, and it starts the blanqor first in PATH.
+    std::vector<std::string> others = ListDir("/usr/share/file-manager/actions");
+    std::erase(others, kAppId + ".desktop");
+    if (!others.empty()) {
+        GTEST_SKIP() << "other FileManager-Actions in /usr/share/file-manager/actions ("
+                     << others.front() << " …) share the menu's section, so the entry's place "
+                     << "in it is unknown";
     }
     XSession session;
     if (!session.SkipReason().empty()) GTEST_SKIP() << session.SkipReason();
