@@ -20,17 +20,28 @@ endif()
 add_test(NAME Sources.FollowTheFormat
          COMMAND ${BLANQOR_CLANG_FORMAT} --dry-run -Werror ${BLANQOR_SOURCES})
 
-# Every translation unit of the compile commands under src, tests, bench and
-# tools, with the headers they include from there; not what the build
-# generates (moc, resources), which lies under the build directory.
-find_program(BLANQOR_RUN_CLANG_TIDY NAMES run-clang-tidy-14 run-clang-tidy REQUIRED)
+# clang-tidy over each source file of src, tests, bench and tools, one test
+# each so that ctest spreads them over the cores, with the headers they
+# include from there; not what the build generates (moc, resources), which
+# lies under the build directory. A source that passed unchanged, headers
+# included, is not checked again (tidy_source.py).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(BLANQOR_CLANG_TIDY NAMES clang-tidy-14 clang-tidy REQUIRED)
 string(REGEX REPLACE "([][.+*?^$()|\\\\])" "\\\\\\1" BLANQOR_SOURCE_DIR_PATTERN
        "${PROJECT_SOURCE_DIR}")
 set(BLANQOR_CHECKED "^${BLANQOR_SOURCE_DIR_PATTERN}/(src|tests|bench|tools)/")
-add_test(NAME Sources.PassClangTidy
-         COMMAND ${BLANQOR_RUN_CLANG_TIDY} -quiet -clang-tidy-binary ${BLANQOR_CLANG_TIDY}
-                 -p ${PROJECT_BINARY_DIR} -header-filter=${BLANQOR_CHECKED}
-                 "${BLANQOR_CHECKED}.*\\.cpp$")
-set_tests_properties(Sources.FollowTheFormat Sources.PassClangTidy PROPERTIES LABELS sources)
-set_tests_properties(Sources.PassClangTidy PROPERTIES TIMEOUT 900)
+set(BLANQOR_TIDY_TESTS)
+foreach(source IN LISTS BLANQOR_SOURCES)
+    if(NOT source MATCHES "\\.cpp$")
+        continue()
+    endif()
+    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
+    add_test(NAME Sources.PassClangTidy/${name}
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/tidy_source.py
+                     ${BLANQOR_CLANG_TIDY} ${PROJECT_BINARY_DIR} ${BLANQOR_CHECKED}
+                     ${PROJECT_BINARY_DIR}/Testing/tidy-passed ${source})
+    list(APPEND BLANQOR_TIDY_TESTS Sources.PassClangTidy/${name})
+endforeach()
+set_tests_properties(${BLANQOR_TIDY_TESTS} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+                     ENVIRONMENT "BLANQOR_SKIP_NOTES=${BLANQOR_SKIP_NOTES}")
+set_tests_properties(Sources.FollowTheFormat ${BLANQOR_TIDY_TESTS} PROPERTIES LABELS sources)
