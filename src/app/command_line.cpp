@@ -91,9 +91,11 @@ OptionsAnswer AnswerOptions(const QStringList& options) {
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(freeSpace);
-    parser.addPositionalArgument(QStringLiteral("files"),
-                                 QStringLiteral("Files to wipe, asked about one by one."),
-                                 QStringLiteral("[files...]"));
+    parser.addPositionalArgument(
+        QStringLiteral("files"),
+        QStringLiteral("Files to wipe, asked about one by one. After --, every argument is a "
+                       "file, even one that begins with -."),
+        QStringLiteral("[--] [files...]"));
     if (!parser.parse(QStringList{program} + options)) {
         return {EXIT_FAILURE, program + QStringLiteral(": ") + parser.errorText() + u'\n'};
     }

@@ -86,7 +86,8 @@ TEST_P(StartWithOptions, AnswersWithoutTouchingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Options, StartWithOptions,
     ::testing::Values(
-        Start{"Help", {"--help"}, 0, "Usage: blanqor [options] [files...]\n"},
+        Start{"Help", {"--help"}, 0, "Usage: blanqor [options] [--] [files...]\n"},
+        Start{"HelpOnTheEndOfOptions", {"--help"}, 0, "After --, every\n"},
         Start{"ShortHelp", {"-h"}, 0, "Arguments:\n  files "},
         Start{"Version", {"--version"}, 0, "blanqor " BLANQOR_VERSION "\n"},
         Start{"UnknownLongOption", {"--frobnicate"}, 1, "Unknown option 'frobnicate'."},
