@@ -4,12 +4,14 @@
 #include "app/command_line.h"
 #include "app/desktop_app.h"
 #include "app/desktop_start.h"
+#include "app/root_warning.h"
 #include "app/single_instance.h"
 #include "app/window_system.h"
 #include "os/posix_file_system.h"
 
 int main(int argc, char* argv[]) {
     const blanqor::StartRequest request = blanqor::RequestFromCommandLine(argc, argv);
+    blanqor::WarnIfRoot();
     blanqor::ProvideRuntimeDirectory();
     blanqor::WindowSystemGuard windowSystem;
     // Qt sees the program's name alone: it would take any argument that

@@ -185,8 +185,10 @@ TEST_F(DesktopStartTest, SecondStartWhileTheClosingAboutBoxIsOpenIsRefused) {
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 1);
+    const std::string warning =
+        IsRoot() ? "blanqor: running as root: it can wipe any file of the system\n" : "";
     EXPECT_EQ(second.readAll().toStdString(),
-              "blanqor: the running Blanqor is closing; nothing was wiped\n");
+              warning + "blanqor: the running Blanqor is closing; nothing was wiped\n");
     EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"late.txt", "run"}));
     EXPECT_EQ(ReadFile(dir / "late.txt"), "late");
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the real program says when it starts: nothing on an ordinary start,
 // even where the session names no runtime directory, and one plain line with
-// status 1 where there is no display to show its window on.
+// status 1 where there is no display to show its window on, after a line of
+// warning when it runs as root.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -47,7 +48,9 @@ TEST_P(StartWithoutADisplay, SaysSoInOneLineAndLeavesTheFile) {
 
     EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(start.exitCode(), 1);
-    EXPECT_EQ(start.readAllStandardError().toStdString(), GetParam().Says);
+    const std::string warning =
+        IsRoot() ? "blanqor: running as root: it can wipe any file of the system\n" : "";
+    EXPECT_EQ(start.readAllStandardError().toStdString(), warning + GetParam().Says);
     EXPECT_EQ(start.readAllStandardOutput().toStdString(), "");
     EXPECT_EQ(ReadFile(dir / "keep.txt"), "precious");
 }
