@@ -3,10 +3,13 @@
 # build directory writes blanqor_<version>_<arch>.deb with what
 # `cmake --install` puts under /usr.
 
-set(BLANQOR_PACKAGE_CONTACT "The Blanqor developers <blanqor@localhost>"
+set(BLANQOR_PACKAGE_CONTACT "The Blanqor developers <developers@blanqor.org>"
     CACHE STRING "Maintainer named in the Debian package")
 
 set(CPACK_GENERATOR DEB)
+# The description below holds quotes and semicolons, which CPack would
+# otherwise write into its own CMake files unescaped.
+set(CPACK_VERBATIM_VARIABLES ON)
 # What `cmake --install` installed is listed in install_manifest.txt, which
 # its uninstall reads. Installing one named component makes CPack's own
 # install write install_manifest_Unspecified.txt instead of replacing it.
@@ -15,11 +18,13 @@ set(CPACK_PACKAGE_NAME blanqor)
 set(CPACK_PACKAGE_VENDOR "The Blanqor developers")
 set(CPACK_PACKAGE_CONTACT ${BLANQOR_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "destroy files by overwriting them before deleting them")
+# Lines of at most 80 characters, as apt shows them.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Blanqor sits on the desktop as a small icon. Files dropped on it, or given to it with\n"
-    "\"Wipe with Blanqor\" in a file manager's context menu, are wiped one by one after a\n"
-    "question each: overwritten in place with 0xFF (or 0xFF, 0x00 and 0xF6 with Secure\n"
-    "Wipe), synced to the disk, renamed and deleted.")
+    "Blanqor sits on the desktop as a small icon. Files dropped on it, or given\n"
+    "to it with \"Wipe with Blanqor\" in a file manager's context menu, are\n"
+    "wiped one by one after a question each: overwritten in place with 0xFF\n"
+    "(or 0xFF, 0x00 and 0xF6 with Secure Wipe), synced to the disk, renamed\n"
+    "and deleted.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@ const std::string kNemoAction = "usr/share/nemo/actions/" + kAppId + ".nemo_acti
 const std::string kThunarSendTo = "usr/share/Thunar/sendto/" + kAppId + ".desktop";
 const std::string kNautilusExtension = "usr/share/nautilus-python/extensions/blanqor.py";
 const std::string kCajaExtension = "usr/share/caja-python/extensions/blanqor.py";
+const std::string kManualPage = "usr/share/man/man1/blanqor.1.gz";
 
 std::set<std::string> ExpectedFiles() {
     std::set<std::string> files = {
@@ -37,6 +39,8 @@ std::set<std::string> ExpectedFiles() {
         kMetainfo + kAppId + ".metainfo.xml",
         kHicolor + "scalable/apps/" + kAppId + ".svg",
         "usr/share/doc/blanqor/copyright",
+        "usr/share/doc/blanqor/changelog.gz",
+        kManualPage,
         kFileManagerActions,
         kKioServiceMenu,
         kNemoAction,
@@ -323,6 +327,31 @@ TEST_F(Installed, MetainfoPassesAppstreamValidationOfflineAndFindsItsLauncher) {
     EXPECT_EQ(tree.ExitCode, 0) << tree.Output;
 }
 
+// The manual page names every option that --help lists, and the "--" that
+// ends them, as troff writes them.
+TEST_F(Installed, ManualPageNamesEveryOptionOfTheHelp) {
+    const Outcome page = RunTool("gzip", {"-dc", QString::fromStdString(Root(kManualPage))});
+    ASSERT_EQ(page.ExitCode, 0) << page.Output;
+    EXPECT_TRUE(page.Output.starts_with(".\\\" SPDX")) << page.Output.substr(0, 80);
+    EXPECT_NE(page.Output.find(".B \\-\\-\n"), std::string::npos) << "no entry for --";
+    const Outcome help = RunTool(BLANQOR_PROGRAM, {"--help"});
+    ASSERT_EQ(help.ExitCode, 0) << help.Output;
+    const QRegularExpression option(R"((?:^  |, )(-{1,2}[a-z][a-z-]*))",
+                                    QRegularExpression::MultilineOption);
+    std::set<std::string> options;
+    for (const QRegularExpressionMatch& match :
+         option.globalMatch(QString::fromStdString(help.Output))) {
+        options.insert(match.captured(1).toStdString());
+    }
+    EXPECT_TRUE(options.contains("--help") && options.contains("--version")) << help.Output;
+    for (std::string name : options) {
+        for (std::size_t at = 0; (at = name.find('-', at)) != std::string::npos; at += 2) {
+            name.insert(at, "\\");
+        }
+        EXPECT_NE(page.Output.find(name), std::string::npos) << name << " is not in the manual";
+    }
+}
+
 // Builds the package into `dir` and unpacks it into `dir`/root; its path.
 std::string BuildPackage(const TempDir& dir) {
     const Outcome built =
@@ -354,14 +383,34 @@ TEST(DebianPackage, HoldsTheInstalledFilesAndDeclaresItsLibraries) {
     EXPECT_NE(copyright.find("\nFiles: *\n"), std::string::npos);
     EXPECT_NE(copyright.find("\nLicense: GPL-3.0-or-later\n"), std::string::npos);
 
-    const Outcome depends =
-        RunTool("dpkg-deb", {"-f", QString::fromStdString(package), "Package", "Depends"});
+    const Outcome depends = RunTool("dpkg-deb", {"-f", QString::fromStdString(package), "Package",
+                                                 "Depends", "Maintainer", "Description"});
     ASSERT_EQ(depends.ExitCode, 0) << depends.Output;
     EXPECT_NE(depends.Output.find("Package: blanqor\n"), std::string::npos) << depends.Output;
     for (const char* library : {"libc6", "libqt6core6", "libqt6widgets6", "qt6-qpa-plugins"}) {
         EXPECT_NE(depends.Output.find(library), std::string::npos)
             << library << " in " << depends.Output;
     }
+    EXPECT_NE(depends.Output.find("Maintainer: The Blanqor developers <developers@blanqor.org>\n"),
+              std::string::npos)
+        << depends.Output;
+    // The description as written, quotes and all, not split at its spaces.
+    EXPECT_NE(depends.Output.find(" to it with \"Wipe with Blanqor\" in a file manager's"),
+              std::string::npos)
+        << depends.Output;
+}
+
+// lintian, with the tags Debian's archive rejects or warns about, finds
+// none in the package.
+TEST(DebianPackage, PassesLintianWithoutErrorsOrWarnings) {
+    REQUIRE_TOOL(BLANQOR_DPKG_SHLIBDEPS);
+    REQUIRE_TOOL(BLANQOR_LINTIAN);
+    TempDir dir;
+    const std::string package = BuildPackage(dir);
+    ASSERT_FALSE(package.empty());
+    const Outcome lint =
+        RunTool(BLANQOR_LINTIAN, {"--fail-on", "error,warning", QString::fromStdString(package)});
+    EXPECT_EQ(lint.ExitCode, 0) << lint.Output;
 }
 
 // The packaged program carries the usual hardening: a position-independent
