@@ -64,6 +64,17 @@ std::set<std::string> FilesUnder(const std::string& root) {
     return files;
 }
 
+// Files and folders under `root`, by their path relative to it; a folder's
+// ends with "/".
+std::set<std::string> EntriesUnder(const std::string& root) {
+    std::set<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().lexically_relative(root).string();
+        entries.insert(entry.is_directory() ? name + "/" : name);
+    }
+    return entries;
+}
+
 struct Outcome {
     int ExitCode = -1;
     std::string Output;  // stdout and stderr together
@@ -444,8 +455,11 @@ TEST(DebianPackage, ProgramIsHardened) {
 TEST(InstallManifest, IsLeftAloneByAPackageBuildAndTheTestsInstalls) {
     REQUIRE_TOOL(BLANQOR_DPKG_SHLIBDEPS);
     const std::string manifest = BLANQOR_BUILD_DIR "/install_manifest.txt";
+    const std::string record = BLANQOR_BUILD_DIR "/install_record.txt";
     const bool listed = Exists(manifest);
+    const bool recorded = Exists(record);
     const std::string installed = ReadFile(manifest);
+    const std::string made = ReadFile(record);
     TempDir dir;
     const Outcome install =
         RunTool(BLANQOR_CMAKE, InstallArguments(QString::fromStdString(dir / "prefix")));
@@ -453,6 +467,36 @@ TEST(InstallManifest, IsLeftAloneByAPackageBuildAndTheTestsInstalls) {
     ASSERT_FALSE(BuildPackage(dir).empty());
     EXPECT_EQ(Exists(manifest), listed);
     EXPECT_EQ(ReadFile(manifest), installed);
+    EXPECT_EQ(Exists(record), recorded);
+    EXPECT_EQ(ReadFile(record), made);
+}
+
+// The uninstall of `cmake --install` removes every file and folder that the
+// install made, and no folder that was there before. The install writes its
+// record where the test says, so that the user's stays as it is.
+TEST(Uninstall, RemovesWhatTheInstallMadeAndNothingElse) {
+    TempDir dir;
+    const std::string prefix = dir / "prefix";
+    std::filesystem::create_directories(prefix + "/bin");
+    std::filesystem::create_directories(prefix + "/share/applications");
+    WriteFile(prefix + "/bin/other", "another program");
+    const std::string record = dir / "record";
+    const Outcome install =
+        RunTool(BLANQOR_CMAKE, {QString::fromStdString("-DCMAKE_INSTALL_PREFIX=" + prefix),
+                                "-DCMAKE_INSTALL_COMPONENT=Unspecified",
+                                QString::fromStdString("-DBLANQOR_INSTALL_RECORD=" + record), "-P",
+                                BLANQOR_BUILD_DIR "/cmake_install.cmake"});
+    ASSERT_EQ(install.ExitCode, 0) << install.Output;
+    ASSERT_TRUE(Exists(prefix + "/bin/blanqor"));
+    ASSERT_TRUE(Exists(prefix + "/share/icons/hicolor/16x16/apps/" + kAppId + ".png"));
+
+    const Outcome uninstall = RunTool(BLANQOR_CMAKE, {QString::fromStdString("-DRECORD=" + record),
+                                                      "-P", BLANQOR_BUILD_DIR "/uninstall.cmake"});
+
+    ASSERT_EQ(uninstall.ExitCode, 0) << uninstall.Output;
+    EXPECT_EQ(EntriesUnder(prefix),
+              (std::set<std::string>{"bin/", "bin/other", "share/", "share/applications/"}));
+    EXPECT_FALSE(Exists(record));
 }
 
 }  // namespace
