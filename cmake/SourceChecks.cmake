@@ -9,13 +9,13 @@ file(GLOB_RECURSE BLANQOR_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/bench/*.cpp ${PROJECT_SOURCE_DIR}/bench/*.h
      ${PROJECT_SOURCE_DIR}/tools/*.cpp ${PROJECT_SOURCE_DIR}/tools/*.h)
 
-find_program(BLANQOR_CLANG_FORMAT NAMES clang-format-14 clang-format REQUIRED)
-add_custom_target(format COMMAND ${BLANQOR_CLANG_FORMAT} -i ${BLANQOR_SOURCES}
-                  COMMENT "Formatting the sources")
-
 if(NOT BUILD_TESTING OR NOT BLANQOR_SOURCE_CHECKS)
     return()
 endif()
+
+find_program(BLANQOR_CLANG_FORMAT NAMES clang-format-14 clang-format REQUIRED)
+add_custom_target(format COMMAND ${BLANQOR_CLANG_FORMAT} -i ${BLANQOR_SOURCES}
+                  COMMENT "Formatting the sources")
 
 add_test(NAME Sources.FollowTheFormat
          COMMAND ${BLANQOR_CLANG_FORMAT} --dry-run -Werror ${BLANQOR_SOURCES})
