@@ -18,8 +18,8 @@ bool ChangedSinceHandOver(FileSystem& files, int handle, const FileState& handed
 std::string ReplacedText(const std::string& name) {
     return name +
            " is not the file that was dropped: another file has taken its name since. It was "
-           "left alone. The dropped file was moved or deleted meanwhile; its content may "
-           "remain on the disk.";
+           "left alone. The dropped file was moved or deleted meanwhile. If it was deleted, "
+           "its content may remain in free space: use Wipe Free Space… to overwrite it.";
 }
 
 std::string ChangedSinceDroppedText(const std::string& name) {

@@ -24,7 +24,8 @@ const std::string kMissing = "box Cannot initialize stream\rDos error n.2";
 
 const std::string kReplaced =
     "box a is not the file that was dropped: another file has taken its name since. It was left "
-    "alone. The dropped file was moved or deleted meanwhile; its content may remain on the disk.";
+    "alone. The dropped file was moved or deleted meanwhile. If it was deleted, its content may "
+    "remain in free space: use Wipe Free Space… to overwrite it.";
 
 struct SwapCase {
     const char* Name;

@@ -29,7 +29,8 @@ const std::string kNew = "NEW";
 
 const std::string kReplaced = EventText(
     "b.txt is not the file that was dropped: another file has taken its name since. It was left "
-    "alone. The dropped file was moved or deleted meanwhile; its content may remain on the disk.");
+    "alone. The dropped file was moved or deleted meanwhile. If it was deleted, its content may "
+    "remain in free space: use Wipe Free Space… to overwrite it.");
 const std::string kNameTaken = EventText(
     "b.txt was overwritten, but another file has taken its name meanwhile; that file was left "
     "alone.");
