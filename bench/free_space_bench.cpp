@@ -6,12 +6,15 @@
 // of DIR; prints a Markdown table: time, speed, the ratio to the limit in
 // the same round, how long the disk stayed full and the peak memory.
 //
-//   free_space_bench [--runs N] DIR
+//   free_space_bench [--runs N] [--without PROGRAM] DIR
+//
+// --without leaves a peer out (sfill takes minutes per gigabyte).
 //
 // Every contender runs as a child process in DIR. How long the disk stays
 // full is seen the same way for every one: the free space that an ordinary
 // user may have is polled every few milliseconds, from the first time it is
-// below a megabyte to the last. Blanqor's own wipe runs through this binary
+// below 8 MiB to the last (dd stops at the first 4 MiB write refused, so
+// up to that much stays free after it). Blanqor's own wipe runs through this binary
 // (--fill), on its main window with every question answered Yes.
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -42,7 +45,7 @@ using blanqor::test::FindTool;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr std::uint64_t kFullBelow = std::uint64_t{1} << 20;
+constexpr std::uint64_t kFullBelow = std::uint64_t{8} << 20;
 constexpr const char* kLimit = "limit: dd oflag=direct bs=4M + sync + rm";
 
 std::uint64_t Available(const std::string& dir) {
@@ -110,17 +113,22 @@ Figures Measure(const Contender& contender, const std::string& dir) {
     return figures;
 }
 
-std::vector<Contender> Contenders(const char* self, const std::string& dir) {
+std::vector<Contender> Contenders(const char* self, const std::string& dir,
+                                  const std::vector<std::string>& without) {
+    const auto wanted = [&without](const std::string& program) {
+        return std::find(without.begin(), without.end(), program) == without.end();
+    };
     std::vector<Contender> all = {
         {kLimit,
          {"sh", "-c",
           "dd if=/dev/zero of=bench-fill bs=4M oflag=direct 2>/dev/null; sync; rm -f bench-fill"}},
         {"Blanqor, one pass", {self, "--fill", dir}},
     };
-    if (const std::string sfill = FindTool("sfill"); !sfill.empty()) {
+    if (const std::string sfill = FindTool("sfill"); !sfill.empty() && wanted("sfill")) {
         all.push_back({"sfill -l -l", {sfill, "-l", "-l", dir}});
     }
-    if (const std::string bleachbit = FindTool("bleachbit"); !bleachbit.empty()) {
+    if (const std::string bleachbit = FindTool("bleachbit");
+        !bleachbit.empty() && wanted("bleachbit")) {
         all.push_back({"bleachbit --wipe-free-space", {bleachbit, "--wipe-free-space", dir}});
     }
     return all;
@@ -131,8 +139,9 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-int Bench(const char* self, const std::string& dir, int runs) {
-    const std::vector<Contender> contenders = Contenders(self, dir);
+int Bench(const char* self, const std::string& dir, int runs,
+          const std::vector<std::string>& without) {
+    const std::vector<Contender> contenders = Contenders(self, dir, without);
     std::map<std::string, std::vector<Figures>> figures;
     std::map<std::string, std::vector<double>> ratios;
     for (int round = 0; round < runs; ++round) {
@@ -186,17 +195,24 @@ int Fill(const std::string& dir) {
 
 int main(int argc, char** argv) {
     int runs = 1;
+    std::vector<std::string> without;
     int i = 1;
     if (i + 1 < argc && std::string(argv[i]) == "--fill") return Fill(argv[i + 1]);
-    if (i + 1 < argc && std::string(argv[i]) == "--runs") {
-        runs = std::max(1, std::atoi(argv[i + 1]));
-        i += 2;
+    for (; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--runs") {
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        } else if (option == "--without") {
+            without.emplace_back(argv[i + 1]);
+        } else {
+            break;
+        }
     }
     if (i + 1 != argc) {
-        std::fputs("usage: free_space_bench [--runs N] DIR\n", stderr);
+        std::fputs("usage: free_space_bench [--runs N] [--without PROGRAM] DIR\n", stderr);
         return 2;
     }
     char self[4096] = {};
     if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
-    return Bench(self, argv[i], runs);
+    return Bench(self, argv[i], runs, without);
 }
