@@ -101,7 +101,7 @@ bool AheadOfTurn::Finish(const AheadTarget& target, SeenInDrop& seen, FileState&
     m_parts.Progress.Tell({name, outcome.Size, outcome.Passes, outcome.Passes},
                           PassLength(outcome.Size));
     m_parts.End.RenameAndErase({outcome.Directory.Handle, base, target.File.Identity},
-                               target.Directory);
+                               target.Directory, target.Path);
     return true;
 }
 

@@ -16,8 +16,10 @@ namespace blanqor {
 // A name that another file took meanwhile is told, since it still shows.
 // The directories changed are synced soon after (DirectorySyncs), so that a
 // power cut cannot bring a name back. A name that stays is told, the one it
-// has now, since the user would otherwise take the file for gone.
-void FileEnd::RenameAndErase(const FileInDirectory& file, const FileIdentity& directory) {
+// has now, since the user would otherwise take the file for gone; once the
+// name is gone, so go the desktop's traces of the file's `path`.
+void FileEnd::RenameAndErase(const FileInDirectory& file, const FileIdentity& directory,
+                             const std::string& path) {
     static const std::string kDeleted = "DELETED.XXX";
     FileInDirectory current = file;
     const bool renamed = !m_eraseInPlace && m_files.Rename(file, kCurrentDirectory, kDeleted) == 0;
@@ -32,7 +34,23 @@ void FileEnd::RenameAndErase(const FileInDirectory& file, const FileIdentity& di
     } else if (left == ESTALE && erased == ESTALE) {
         m_shell.MessageBox(m_owner, NameTakenText(DisplayName(current.Name)), kAppName,
                            MB_OK | MB_ICONINFORMATION);
+    } else if (m_traces) {
+        m_traces->FileGone(file.Directory, file.Name, path);
     }
+}
+
+void FileEnd::FolderRemoved(int directory, const std::string& name, const std::string& path) {
+    if (m_traces) m_traces->FolderGone(directory, name, path);
+}
+
+void FileEnd::StartDrop(std::span<const unsigned char> patterns) {
+    m_traces.emplace(DesktopHomes::FromEnvironment(), patterns);
+}
+
+void FileEnd::EndDrop() {
+    const std::string left = m_traces ? m_traces->Finish() : "";
+    m_traces.reset();
+    if (!left.empty()) m_shell.MessageBox(m_owner, left, kAppName, MB_OK | MB_ICONINFORMATION);
 }
 
 void FileEnd::NotWiped(const std::string& name) {

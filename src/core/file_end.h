@@ -2,17 +2,21 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "core/directory_syncs.h"
+#include "core/drop_traces.h"
 #include "desktop_api/shell.h"
 #include "os/file_system.h"
 
 namespace blanqor {
 
 // How a file's wipe ends, on the wipe thread: renamed to DELETED.XXX and
-// erased, with the names the wipe changed synced soon after, or the box that
-// says why not.
+// erased, with the names the wipe changed synced soon after and the
+// desktop's traces of the file removed (DropTraces), or the box that says
+// why not.
 class FileEnd {
   public:
     // Boxes are owned by the window whose handle `owner` holds. The names
@@ -23,8 +27,17 @@ class FileEnd {
             std::chrono::milliseconds nameSyncDelay)
         : m_files(files), m_shell(shell), m_owner(owner), m_nameSyncDelay(nameSyncDelay) {}
 
-    // `file`, in the directory `directory` (held on file.Directory).
-    void RenameAndErase(const FileInDirectory& file, const FileIdentity& directory);
+    // `file`, in the directory `directory` (held on file.Directory), known
+    // to the user as `path`.
+    void RenameAndErase(const FileInDirectory& file, const FileIdentity& directory,
+                        const std::string& path);
+    // The folder `name` in the directory held on `directory`, known as
+    // `path`, was removed once its files were wiped.
+    void FolderRemoved(int directory, const std::string& name, const std::string& path);
+    // A drop begins whose traces are overwritten with `patterns`.
+    void StartDrop(std::span<const unsigned char> patterns);
+    // The drop has ended: the box that says which traces stayed, if any.
+    void EndDrop();
     void NotWiped(const std::string& name);
     void ChangedByAnother(const std::string& name);
     // The file `name` was found replaced at its turn and left alone.
@@ -52,6 +65,7 @@ class FileEnd {
     std::chrono::milliseconds m_nameSyncDelay;
     DirectorySyncs m_unsynced{m_files};
     bool m_eraseInPlace = false;
+    std::optional<DropTraces> m_traces;  // of the drop being wiped
 };
 
 }  // namespace blanqor

@@ -83,7 +83,7 @@ void FolderWipe::Walk(FolderWalk& walk, Walked& walked) {
 // Takes the walk's steps that stay in the folders it is in, until InFlight
 // files are in flight or coming, starting each file not met before in this
 // walk's coming files nor kept.
-void FolderWipe::TakeAhead(FolderWalk& walk, AheadOfTurn& ahead, Walked& walked) const {
+void FolderWipe::TakeAhead(FolderWalk& walk, AheadOfTurn& ahead, Walked& walked) {
     if (ahead.InFlight() < 2) return;
     WalkEntry entry;
     while (walked.Turns.Files.size() < ahead.InFlight() && walk.NextWithoutLeaving(entry)) {
@@ -93,7 +93,7 @@ void FolderWipe::TakeAhead(FolderWalk& walk, AheadOfTurn& ahead, Walked& walked)
 
 // One step of the walk: a file joins those coming, started ahead of its turn
 // where `ahead` is given and it may be; what the walk leaves or removes is
-// counted.
+// counted, and a folder removed takes the desktop's traces of it along.
 void FolderWipe::TakeStep(const WalkEntry& entry, AheadOfTurn* ahead, Walked& walked) {
     FolderLeftovers& left = walked.Left;
     switch (entry.Step) {
@@ -120,6 +120,8 @@ void FolderWipe::TakeStep(const WalkEntry& entry, AheadOfTurn* ahead, Walked& wa
                 ++left.FoldersHolding;
             } else if (entry.RemoveError != 0) {
                 ++left.FoldersNotRemoved;
+            } else {
+                m_ahead.End.FolderRemoved(entry.DirFd, entry.Name, entry.Path);
             }
             break;
     }

@@ -77,8 +77,8 @@ class FolderWipe {
     };
 
     void Walk(FolderWalk& walk, Walked& walked);
-    void TakeAhead(FolderWalk& walk, AheadOfTurn& ahead, Walked& walked) const;
-    static void TakeStep(const WalkEntry& entry, AheadOfTurn* ahead, Walked& walked);
+    void TakeAhead(FolderWalk& walk, AheadOfTurn& ahead, Walked& walked);
+    void TakeStep(const WalkEntry& entry, AheadOfTurn* ahead, Walked& walked);
     void FileTurn(AheadOfTurn& ahead, Walked& walked);
     void Left(const std::string& name, const FolderLeftovers& left);
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <span>
 #include <utility>
 
 #include "core/confirm_dialog.h"
@@ -25,6 +26,7 @@ namespace blanqor {
 // refused as a file.
 void TWipeWnd::WipeDrop(HDrop drop) {
     Confirmation = true;
+    m_end.StartDrop(std::span(kPatterns).first(SecureWipe ? kPatterns.size() : 1));
     const unsigned count = DragQueryFileCount(drop);
     SeenInDrop seen(drop);
     {
@@ -48,6 +50,7 @@ void TWipeWnd::WipeDrop(HDrop drop) {
     }
     m_files.EndErases();
     m_end.SyncAll();
+    m_end.EndDrop();
     DragFinish(drop);
 }
 
@@ -107,7 +110,7 @@ bool TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& dir
     DisposeAll();
     switch (end) {
         case PassesEnd::Overwritten:
-            if (m_gate.Proceed()) m_end.RenameAndErase(target, directory);
+            if (m_gate.Proceed()) m_end.RenameAndErase(target, directory, path);
             return true;
         case PassesEnd::Changed:
             m_end.ChangedByAnother(name);

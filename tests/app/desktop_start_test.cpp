@@ -20,6 +20,7 @@
 #include "gui_test.h"
 #include "modal_answerer.h"
 #include "os/posix_file_system.h"
+#include "support/desktop_traces.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {
@@ -111,6 +112,25 @@ TEST_F(DesktopStartTest, FilesOfTheCommandLineAreAskedAboutOneByOneLikeOneDrop) 
     EXPECT_EQ(asked, (std::vector<std::string>{"first.txt ?", "second.txt ?"}));
     EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"run", "second.txt"}));
     EXPECT_EQ(ReadFile(dir / "second.txt"), "second");
+}
+
+TEST_F(DesktopStartTest, FilesOfTheCommandLineTakeTheDesktopsTracesOnlyWhenWiped) {
+    DesktopTraces traces;
+    WriteFile(dir / "holiday photo.png", "secret");
+    WriteFile(dir / "kept.png", "other");
+    traces.Plant(dir / "holiday photo.png");
+    traces.Plant(dir / "kept.png");
+    const std::string large = traces.Thumbnail("large", UriOf(dir / "holiday photo.png"));
+    const std::size_t size = ReadFile(large).size();
+    ASSERT_EQ(::link(large.c_str(), (traces.Home + "/kept-thumbnail").c_str()), 0);
+    AnswerConfirmations(answer, asked, {IDYES, IDNO});
+    Start({"holiday photo.png", "kept.png"});
+    WaitUntilWiped();
+
+    EXPECT_EQ(traces.Remaining(dir / "holiday photo.png"), std::vector<std::string>{});
+    EXPECT_EQ(traces.Remaining(dir / "kept.png"), DesktopTraces::All());
+    EXPECT_EQ(ReadFile(traces.Home + "/kept-thumbnail"), std::string(size, '\xF6'));
+    EXPECT_TRUE(answer.Boxes.empty());
 }
 
 TEST_F(DesktopStartTest, SecondStartHandsItsFileToTheRunningWindowAndEnds) {

@@ -31,6 +31,7 @@
 #include "gated_file_system.h"
 #include "gui_test.h"
 #include "modal_answerer.h"
+#include "support/desktop_traces.h"
 #include "support/row_name.h"
 #include "support/temp_dir.h"
 
@@ -173,6 +174,30 @@ INSTANTIATE_TEST_SUITE_P(
                  .Answers = {Answer::No, Answer::Yes},
                  .Kept = {"file 0.doc"}}),
     RowName());
+
+TEST_F(Desktop, YesTakesTheDesktopsTracesOfItsFileAndNoKeepsThoseOfTheOther) {
+    DesktopTraces desktop;
+    const std::string wiped = dir / "holiday photo.png";
+    const std::string kept = dir / "kept.png";
+    WriteFile(wiped, "secret");
+    WriteFile(kept, "other");
+    desktop.Plant(wiped);
+    desktop.Plant(kept);
+    const std::string large = desktop.Thumbnail("large", UriOf(wiped));
+    const std::size_t size = ReadFile(large).size();
+    ASSERT_EQ(::link(large.c_str(), (desktop.Home + "/kept-thumbnail").c_str()), 0);
+    answer.Dialog(kQuestionTemplate, [](DesktopDialog& d) { Give(d, Answer::Yes); });
+    answer.Dialog(kQuestionTemplate, [](DesktopDialog& d) { Give(d, Answer::No); });
+    QSignalSpy idle(app.get(), &DesktopApp::Idle);
+
+    ASSERT_TRUE(Drop(UriList({wiped, kept})));
+
+    QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
+    EXPECT_EQ(desktop.Remaining(wiped), std::vector<std::string>{});
+    EXPECT_EQ(desktop.Remaining(kept), DesktopTraces::All());
+    EXPECT_EQ(ReadFile(desktop.Home + "/kept-thumbnail"), std::string(size, '\xF6'));
+    EXPECT_TRUE(answer.Boxes.empty());
+}
 
 TEST_F(Desktop, TakesOnlyLocalFiles) {
     WriteFile(dir / "a", "secret");

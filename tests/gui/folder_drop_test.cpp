@@ -19,6 +19,7 @@
 #include "core/win_const.h"
 #include "gated_file_system.h"
 #include "gui_test.h"
+#include "support/desktop_traces.h"
 #include "support/temp_dir.h"
 
 namespace blanqor::test {
@@ -108,6 +109,32 @@ TEST_F(FolderDrop, AsksForTheFolderShowsItOnTheTileAndTellsWhatWasLeft) {
     EXPECT_EQ(ReadFile(dir / "kept-b"), std::string(1024, '\xF6'));
     EXPECT_EQ(ListDir(dir / "tree"), std::vector<std::string>{"sub"});
     EXPECT_EQ(ListDir(dir / "tree/sub"), std::vector<std::string>{"link"});
+}
+
+TEST_F(FolderDrop, TakesTheDesktopsTracesOfItsFilesAndItsOwn) {
+    DesktopTraces desktop;
+    ASSERT_EQ(::mkdir((dir / "album").c_str(), 0755), 0);
+    const std::string wiped = dir / "album/holiday photo.png";
+    WriteFile(wiped, "secret");
+    desktop.Plant(wiped);
+    desktop.WriteList({UriOf(wiped), UriOf(dir / "album")});
+    const std::string large = desktop.Thumbnail("large", UriOf(wiped));
+    const std::size_t size = ReadFile(large).size();
+    ASSERT_EQ(::link(large.c_str(), (desktop.Home + "/kept-thumbnail").c_str()), 0);
+    answer.Dialog(kQuestionTemplate, [](DesktopDialog& d) {
+        QTest::mouseClick(d.Control(id_YesAll), Qt::LeftButton);
+    });
+    QSignalSpy idle(app.get(), &DesktopApp::Idle);
+    files.Open();
+
+    Drop(dir / "album");
+
+    QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
+    EXPECT_FALSE(Exists(dir / "album"));
+    EXPECT_EQ(desktop.Remaining(wiped), std::vector<std::string>{});
+    EXPECT_EQ(desktop.Remaining(dir / "album"), std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(desktop.Home + "/kept-thumbnail"), std::string(size, '\xF6'));
+    EXPECT_TRUE(answer.Boxes.empty());
 }
 
 }  // namespace

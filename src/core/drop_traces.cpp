@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/drop_traces.h"
+
+#include <array>
+#include <cerrno>
+#include <utility>
+
+#include "core/display_name.h"
+#include "os/file_uri.h"
+#include "os/kde_recent.h"
+#include "os/recent_list.h"
+
+namespace blanqor {
+namespace {
+
+constexpr std::array<const char*, 4> kSizes = {"normal", "large", "x-large", "xx-large"};
+constexpr const char* kRecentList = "recently-used.xbel";
+// As many traces are overwritten at once as small files are in flight.
+constexpr std::size_t kTraceThreads = 8;
+
+// The paths the desktop may know the file by: the one the user gave, made
+// absolute and clean as GIO makes it, and the one the kernel knows for its
+// directory, links resolved.
+std::vector<std::string> PathsOf(const std::string& held, const std::string& name,
+                                 const std::string& path) {
+    std::vector<std::string> paths = {CanonicalPath(path)};
+    if (!held.empty()) {
+        std::string real = CanonicalPath(held + "/" + name);
+        if (real != paths.front()) paths.push_back(std::move(real));
+    }
+    return paths;
+}
+
+std::string Plural(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+DropTraces::DropTraces(DesktopHomes homes, std::span<const unsigned char> patterns)
+    : m_homes(std::move(homes)), m_wipes(patterns, kTraceThreads) {}
+
+void DropTraces::FileGone(int directory, const std::string& name, const std::string& path) {
+    Open();
+    const std::string held = HeldDirectoryPath(directory);
+    const std::vector<std::string> paths = PathsOf(held, name, path);
+    RemoveThumbnails(paths);
+    RemoveSharedThumbnails(directory, held, name);
+    Unlist(paths);
+}
+
+void DropTraces::FolderGone(int directory, const std::string& name, const std::string& path) {
+    Open();
+    Unlist(PathsOf(HeldDirectoryPath(directory), name, path));
+}
+
+// Everything is found once, at the first file gone: a drop whose files
+// are all kept reads nothing.
+void DropTraces::Open() {
+    if (m_opened) return;
+    m_opened = true;
+    OpenThumbnails();
+    OpenLists();
+}
+
+void DropTraces::OpenThumbnails() {
+    TraceDirectory cache;
+    TraceDirectory thumbnails;
+    if (m_homes.Cache.empty() || OpenHomeDirectory(m_homes.Cache, cache) != 0 ||
+        OpenTraceDirectory(cache.Handle(), cache.Path, "thumbnails", thumbnails) != 0) {
+        return;
+    }
+    const auto add = [this](const TraceDirectory& in, const std::string& name) {
+        TraceDirectory folder;
+        const int err = OpenTraceDirectory(in.Handle(), in.Path, name, folder);
+        if (err == 0) m_thumbnails.push_back(std::make_shared<TraceDirectory>(std::move(folder)));
+        if (err == ELOOP) m_unsearched.push_back(in.Path + "/" + name);
+    };
+    for (const char* size : kSizes) add(thumbnails, size);
+    TraceDirectory fail;
+    if (OpenTraceDirectory(thumbnails.Handle(), thumbnails.Path, "fail", fail) == 0) {
+        for (const std::string& maker : FoldersIn(fail)) add(fail, maker);
+    }
+}
+
+void DropTraces::OpenLists() {
+    if (m_homes.Data.empty() || OpenHomeDirectory(m_homes.Data, m_data) != 0) return;
+    m_listState = ReadRecentPaths(m_data, kRecentList, m_listed);
+    TraceDirectory kde;
+    if (OpenTraceDirectory(m_data.Handle(), m_data.Path, "RecentDocuments", kde) == 0) {
+        m_kde = std::make_shared<TraceDirectory>(std::move(kde));
+        m_kdeEntries = ReadKdeRecent(*m_kde, m_homes.Home);
+    }
+}
+
+void DropTraces::RemoveThumbnails(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        const std::string thumbnail = ThumbnailName(FileUri(path));
+        for (const auto& folder : m_thumbnails) WipeIfThere(folder, thumbnail);
+    }
+}
+
+// A shared repository names a thumbnail by the file's name alone, as
+// "./name" or, in its first form, as "name", both URI-encoded.
+void DropTraces::RemoveSharedThumbnails(int directory, const std::string& held,
+                                        const std::string& name) {
+    TraceDirectory shared;
+    if (OpenTraceDirectory(directory, held, ".sh_thumbnails", shared) != 0) return;
+    const std::string uri = EscapedName(name);
+    const std::array<std::string, 2> names = {ThumbnailName("./" + uri), ThumbnailName(uri)};
+    for (const char* size : kSizes) {
+        TraceDirectory folder;
+        if (OpenTraceDirectory(shared.Handle(), shared.Path, size, folder) != 0) continue;
+        const auto sized = std::make_shared<const TraceDirectory>(std::move(folder));
+        for (const std::string& thumbnail : names) WipeIfThere(sized, thumbnail);
+    }
+}
+
+// GTK's entries wait for the rewrite at the end; KDE's, each a file of its
+// own, are overwritten like a thumbnail, since each holds the name.
+void DropTraces::Unlist(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (m_listed.contains(path)) m_unlisted.insert(path);
+        const auto [first, last] = m_kdeEntries.equal_range(path);
+        for (auto entry = first; entry != last; ++entry) WipeIfThere(m_kde, entry->second);
+        m_kdeEntries.erase(first, last);
+    }
+}
+
+void DropTraces::WipeIfThere(const std::shared_ptr<const TraceDirectory>& directory,
+                             const std::string& name) {
+    if (Present(*directory, name)) m_wipes.Wipe(directory, name);
+}
+
+std::string DropTraces::Finish() {
+    if (!m_opened) return {};
+    TraceWipes::Ends ends = m_wipes.Wait();
+    for (const auto& folder : ends.Changed) SyncTraceDirectory(*folder);
+    const std::string list = m_data.Path + "/" + kRecentList;
+    if (!m_unlisted.empty()) {
+        int removed = 0;
+        const int err = RemoveRecentEntries(m_data, kRecentList, m_unlisted, removed);
+        if (err != 0) ends.Stayed[list] += m_unlisted.size();
+    }
+    const bool unread = m_listState != 0 && m_listState != ENOENT;
+    return TracesLeftText(ends.Stayed, unread ? list : "", m_unsearched);
+}
+
+std::string TracesLeftText(const std::map<std::string, std::size_t>& stayed,
+                           const std::string& unreadList,
+                           const std::vector<std::string>& unsearched) {
+    std::string text;
+    std::size_t total = 0;
+    for (const auto& [where, count] : stayed) total += count;
+    const auto line = [&text](const std::string& more) {
+        text += (text.empty() ? "" : "\n") + more;
+    };
+    if (total > 0) {
+        line(Plural(total, "trace", "traces") + " of the wiped files could not be removed:");
+        for (const auto& [where, count] : stayed)
+            line(std::to_string(count) + " in " + DisplayName(where));
+    }
+    if (!unreadList.empty()) {
+        line(DisplayName(unreadList) +
+             " could not be read; it was left as it was and may still name the wiped files.");
+    }
+    for (const std::string& folder : unsearched) {
+        line(DisplayName(folder) + " is a link and was not searched for thumbnails.");
+    }
+    return text;
+}
+
+}  // namespace blanqor

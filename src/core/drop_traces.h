@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/trace_wipes.h"
+#include "os/desktop_homes.h"
+#include "os/trace_files.h"
+
+namespace blanqor {
+
+// What the desktop keeps about the files of one drop besides the files
+// themselves, removed as each file's name goes: the thumbnails of its URI
+// (the user's cache and a shared repository beside it), overwritten with
+// the wipe's patterns like the file; its entries in GTK's recently-used
+// list and among KDE's recent documents. The lists are read once, at the
+// first file gone, and GTK's is rewritten once, at the end of the drop, so
+// that a drop of many files costs one reading and one rewrite, and memory
+// grows with the lists, not with the drop.
+//
+// Only the wipe thread calls it; the traces found are overwritten beside
+// it (TraceWipes). What could not be removed is counted by where it stayed,
+// for the one box at the end of the drop.
+class DropTraces {
+  public:
+    DropTraces(DesktopHomes homes, std::span<const unsigned char> patterns);
+
+    // The file `name` in the directory held on `directory`, known to the
+    // user as `path`, was wiped and its name is gone.
+    void FileGone(int directory, const std::string& name, const std::string& path);
+    // The folder `name` in the directory held on `directory`, known as
+    // `path`, was removed after its files were wiped.
+    void FolderGone(int directory, const std::string& name, const std::string& path);
+    // Takes the entries of the files gone out of the recently-used list.
+    // Result: the text of the box that says what stayed; empty when
+    // everything went.
+    std::string Finish();
+
+  private:
+    void Open();
+    void OpenThumbnails();
+    void OpenLists();
+    void RemoveThumbnails(const std::vector<std::string>& paths);
+    void RemoveSharedThumbnails(int directory, const std::string& held, const std::string& name);
+    void Unlist(const std::vector<std::string>& paths);
+    // Hands `name` in `directory` to the wipes, where there is such a name.
+    void WipeIfThere(const std::shared_ptr<const TraceDirectory>& directory,
+                     const std::string& name);
+
+    DesktopHomes m_homes;
+    bool m_opened = false;
+    std::vector<std::shared_ptr<const TraceDirectory>> m_thumbnails;
+    std::vector<std::string> m_unsearched;  // thumbnail folders that are links
+    TraceDirectory m_data;
+    int m_listState = 0;  // of the reading of GTK's list: 0, ENOENT, EBADMSG …
+    std::unordered_set<std::string> m_listed;    // the paths GTK's list names
+    std::unordered_set<std::string> m_unlisted;  // those of them gone
+    std::shared_ptr<const TraceDirectory> m_kde;
+    std::unordered_multimap<std::string, std::string> m_kdeEntries;  // path, entry file
+    TraceWipes m_wipes;
+};
+
+// The box's text for `stayed` traces counted by where they are, the GTK
+// list `unreadList` that could not be read (empty when it could), and the
+// thumbnail folders `unsearched` that are links.
+std::string TracesLeftText(const std::map<std::string, std::size_t>& stayed,
+                           const std::string& unreadList,
+                           const std::vector<std::string>& unsearched);
+
+}  // namespace blanqor
