@@ -22,7 +22,8 @@ ChildExit RunBench(const std::vector<std::string>& arguments, bool withErrors, s
         argv, {.BeforeExec = [withErrors] {
             return withErrors && ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0 ? "dup2 failed" : "";
         }});
-    const ChildExit exit = bench.Wait(milliseconds(100000));
+    // A smallest run takes about a minute on two busy cores.
+    const ChildExit exit = bench.Wait(milliseconds(540000));
     text = bench.Output;
     return exit;
 }
