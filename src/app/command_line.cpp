@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "desktop_api/translation.h"
+
 namespace blanqor {
 namespace {
 
@@ -74,28 +76,32 @@ OptionsAnswer AnswerOptions(const QStringList& options) {
     // "-platform" is one unknown option, not eight short ones.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
-        QStringLiteral("Destroys files: asks about each one, overwrites its content in place, "
-                       "renames it and deletes it.\nWithout files, shows the Blanqor icon to "
-                       "drop files on."));
+        QString::fromUtf8(Tr("Destroys files: asks about each one, overwrites its content in "
+                             "place, renames it and deletes it.\nWithout files, shows the Blanqor "
+                             "icon to drop files on.")));
     // Not addHelpOption: its --help-all would list Qt's own options, which
     // are refused here like any other.
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Displays this help."));
+                                  QString::fromUtf8(Tr("Displays this help.")));
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Displays version information."));
+                                     QString::fromUtf8(Tr("Displays version information.")));
     const QCommandLineOption freeSpace(
         QStringLiteral("free-space"),
-        QStringLiteral("Wipes the free space of the filesystem holding <folder>, after a "
-                       "question; a running Blanqor does it after what it was given before."),
-        QStringLiteral("folder"));
+        QString::fromUtf8(Tr("Wipes the free space of the filesystem holding <folder>, after a "
+                             "question; a running Blanqor does it after what it was given "
+                             "before.")),
+        // TRANSLATORS: the value of --free-space in the command line's help.
+        QString::fromUtf8(Tr("folder")));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(freeSpace);
+    // TRANSLATORS: "files" and "[--] [files...]" name the command line's
+    // arguments in its help.
     parser.addPositionalArgument(
-        QStringLiteral("files"),
-        QStringLiteral("Files to wipe, asked about one by one. After --, every argument is a "
-                       "file, even one that begins with -."),
-        QStringLiteral("[--] [files...]"));
+        QString::fromUtf8(Tr("files")),
+        QString::fromUtf8(Tr("Files to wipe, asked about one by one. After --, every argument is "
+                             "a file, even one that begins with -.")),
+        QString::fromUtf8(Tr("[--] [files...]")));
     if (!parser.parse(QStringList{program} + options)) {
         return {EXIT_FAILURE, program + QStringLiteral(": ") + parser.errorText() + u'\n'};
     }
@@ -105,11 +111,13 @@ OptionsAnswer AnswerOptions(const QStringList& options) {
     if (parser.isSet(help)) return {EXIT_SUCCESS, parser.helpText()};
     // The first one is the command line's own; another is one too many.
     if (parser.isSet(freeSpace)) {
-        return {EXIT_FAILURE, program + QStringLiteral(": --free-space takes one folder.\n")};
+        return {EXIT_FAILURE, program + QStringLiteral(": ") +
+                                  QString::fromUtf8(Tr("--free-space takes one folder.")) + u'\n'};
     }
     // Every option is one of the above or refused by the parse, so none is
     // left here; an option given only as a value would be.
-    return {EXIT_FAILURE, program + QStringLiteral(": options were not understood.\n")};
+    return {EXIT_FAILURE, program + QStringLiteral(": ") +
+                              QString::fromUtf8(Tr("options were not understood.")) + u'\n'};
 }
 
 StartRequest RequestFromCommandLine(int argc, char* argv[]) {

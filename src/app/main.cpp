@@ -6,10 +6,12 @@
 #include "app/desktop_start.h"
 #include "app/root_warning.h"
 #include "app/single_instance.h"
+#include "app/user_language.h"
 #include "app/window_system.h"
 #include "os/posix_file_system.h"
 
 int main(int argc, char* argv[]) {
+    blanqor::SpeakUserLanguage();
     const blanqor::StartRequest request = blanqor::RequestFromCommandLine(argc, argv);
     blanqor::WarnIfRoot();
     blanqor::ProvideRuntimeDirectory();
@@ -21,6 +23,7 @@ int main(int argc, char* argv[]) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
     windowSystem.Release();
+    blanqor::FollowWritingDirection();
     blanqor::SingleInstance instance(blanqor::PrivateRuntimeDirectory());
     switch (instance.Start(request)) {
         case blanqor::SingleInstance::Role::HandedOver:

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "app/instance_message.h"
+#include "desktop_api/translation.h"
 #include "os/unique_fd.h"
 
 namespace blanqor {
@@ -69,6 +70,11 @@ std::string ErrorText(int err) {
     char buffer[256];
     // GNU's strerror_r answers the text, which need not be in the buffer.
     return strerror_r(err, buffer, sizeof buffer);
+}
+
+// A line on the terminal that started this instance, why it runs as it does.
+void Tell(const std::string& line) {
+    std::fprintf(stderr, "blanqor: %s\n", line.c_str());
 }
 
 // The address of the socket file `path`; false where the path is too long
@@ -195,21 +201,19 @@ SingleInstance::~SingleInstance() {
 
 SingleInstance::Role SingleInstance::Start(const StartRequest& request) {
     if (m_directory.empty()) {
-        std::fprintf(stderr, "blanqor: no private runtime directory; running on its own\n");
+        Tell(Tr("no private runtime directory; running on its own"));
         return Role::Alone;
     }
     const DirectoryLock lock(m_directory + "/blanqor.lock");
     if (!lock.Locked()) {
-        std::fprintf(stderr, "blanqor: cannot lock %s/blanqor.lock; running on its own\n",
-                     m_directory.c_str());
+        Tell(Formatted(Tr("cannot lock %s; running on its own"), {m_directory + "/blanqor.lock"}));
         return Role::Alone;
     }
     const std::string path = m_directory + "/blanqor.socket";
     sockaddr_un address{};
     const UniqueFd socket = MakeSocket();
     if (!AddressOf(path, address) || !socket) {
-        std::fprintf(stderr, "blanqor: no socket can be had at %s; running on its own\n",
-                     path.c_str());
+        Tell(Formatted(Tr("no socket can be had at %s; running on its own"), {path}));
         return Role::Alone;
     }
     // A listener that does not take the connection in time is as unreachable
@@ -219,16 +223,15 @@ SingleInstance::Role SingleInstance::Start(const StartRequest& request) {
     if (connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
         const char answer = HandOver(socket.Get(), request);
         if (answer == kHandOverAccepted) return Role::HandedOver;
-        std::fprintf(stderr, answer == kHandOverRefused
-                                 ? "blanqor: the running Blanqor is closing; nothing was wiped\n"
-                                 : "blanqor: the running Blanqor did not take the files\n");
+        Tell(answer == kHandOverRefused ? Tr("the running Blanqor is closing; nothing was wiped")
+                                        : Tr("the running Blanqor did not take the files"));
         return Role::Unreachable;
     }
     // No file, or a file that no one listens on: what a crashed instance
     // leaves behind.
     if (errno != ENOENT && errno != ECONNREFUSED) {
-        std::fprintf(stderr, "blanqor: cannot reach the running Blanqor: %s\n",
-                     ErrorText(errno).c_str());
+        const std::string why = ErrorText(errno);
+        Tell(Formatted(Tr("cannot reach the running Blanqor: %s"), {why}));
         return Role::Unreachable;
     }
     return Listen(path, address);
@@ -245,8 +248,8 @@ SingleInstance::Role SingleInstance::Listen(const std::string& path, const socka
         chmod(path.c_str(), 0600) == 0 && listen(socket.Get(), SOMAXCONN) == 0 &&
         fcntl(socket.Get(), F_SETFL, O_NONBLOCK) == 0;
     if (!listening) {
-        std::fprintf(stderr, "blanqor: cannot listen on %s: %s; running on its own\n", path.c_str(),
-                     ErrorText(errno).c_str());
+        const std::string why = ErrorText(errno);
+        Tell(Formatted(Tr("cannot listen on %s: %s; running on its own"), {path, why}));
         return Role::Alone;
     }
     m_listening = std::move(socket);

@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "desktop_api/translation.h"
 
 namespace blanqor {
 namespace {
@@ -23,29 +26,27 @@ struct HeldMessage {
 QtMessageHandler g_previous = nullptr;
 std::optional<std::vector<HeldMessage>> g_held;  // while guarding
 
-QString Named(const char* variable) {
-    return QStringLiteral("%1=%2").arg(QString::fromLatin1(variable),
-                                       QString::fromLocal8Bit(qgetenv(variable)));
+std::string Named(const char* variable) {
+    return std::string(variable) + "=" + qgetenv(variable).toStdString();
 }
 
 // The display the environment names, or that it names none.
 QString NoWindowSystemLine() {
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
-    QString why;
+    std::string why;
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        why =
-            QStringLiteral("the window system %1 cannot be started").arg(Named("QT_QPA_PLATFORM"));
+        why = Formatted(Tr("the window system %s cannot be started"), {Named("QT_QPA_PLATFORM")});
     } else if (wayland && x11) {
-        why = QStringLiteral("neither %1 nor %2 can be reached")
-                  .arg(Named("WAYLAND_DISPLAY"), Named("DISPLAY"));
+        why = Formatted(Tr("neither %s nor %s can be reached"),
+                        {Named("WAYLAND_DISPLAY"), Named("DISPLAY")});
     } else if (wayland || x11) {
-        why = QStringLiteral("the display %1 cannot be reached")
-                  .arg(Named(wayland ? "WAYLAND_DISPLAY" : "DISPLAY"));
+        why = Formatted(Tr("the display %s cannot be reached"),
+                        {Named(wayland ? "WAYLAND_DISPLAY" : "DISPLAY")});
     } else {
-        why = QStringLiteral("no display is set (DISPLAY or WAYLAND_DISPLAY)");
+        why = Tr("no display is set (DISPLAY or WAYLAND_DISPLAY)");
     }
-    return QStringLiteral("blanqor: cannot show its window: %1").arg(why);
+    return QString::fromStdString("blanqor: " + Formatted(Tr("cannot show its window: %s"), {why}));
 }
 
 void Guard(QtMsgType type, const QMessageLogContext& context, const QString& text) {

@@ -6,6 +6,7 @@
 #include "core/display_name.h"
 #include "core/hand_over.h"
 #include "core/win_const.h"
+#include "desktop_api/translation.h"
 
 namespace blanqor {
 
@@ -29,7 +30,8 @@ void FileEnd::RenameAndErase(const FileInDirectory& file, const FileIdentity& di
     const int left = m_files.Check(current);
     if (left == 0) {
         m_shell.MessageBox(m_owner,
-                           DisplayName(current.Name) + " was overwritten but could not be removed.",
+                           Formatted(Tr("%s was overwritten but could not be removed."),
+                                     {DisplayName(current.Name)}),
                            kAppName, MB_OK | MB_ICONINFORMATION);
     } else if (left == ESTALE && erased == ESTALE) {
         m_shell.MessageBox(m_owner, NameTakenText(DisplayName(current.Name)), kAppName,
@@ -54,11 +56,13 @@ void FileEnd::EndDrop() {
 }
 
 void FileEnd::NotWiped(const std::string& name) {
-    Stop(name + " was not wiped.");
+    Stop(Formatted(Tr("%s was not wiped."), {name}));
 }
 
 void FileEnd::ChangedByAnother(const std::string& name) {
-    Stop(name + " was changed by another program while it was wiped; its old content may survive.");
+    Stop(Formatted(
+        Tr("%s was changed by another program while it was wiped; its old content may survive."),
+        {name}));
 }
 
 void FileEnd::Replaced(const std::string& name) {

@@ -5,6 +5,7 @@
 
 #include "core/win_const.h"
 #include "desktop_api/range_validator.h"
+#include "desktop_api/translation.h"
 
 namespace blanqor {
 namespace {
@@ -31,8 +32,8 @@ TControl CheckBox(int id, std::string text, int y) {
 
 TOptionDlg::TOptionDlg(Shell& shell, HWnd parent, std::string templateName)
     : TDialog(shell, parent, std::move(templateName)) {
-    Add(CheckBox(id_SecureWipe, "&Secure Wipe", 55));
-    Add(CheckBox(id_NoBeep, "&No Beep", 85));
+    Add(CheckBox(id_SecureWipe, Tr("&Secure Wipe"), 55));
+    Add(CheckBox(id_NoBeep, Tr("&No Beep"), 85));
     Add({.Id = id_CacheSize,
          .ClassName = "Edit",
          .Text = "0",

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The three lasting settings and their file: Secure Wipe, No Beep and the
 // buffer size in kilobytes, one byte each.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "core/display_name.h"
 #include "core/wipe_wnd.h"
 #include "desktop_api/dos_error.h"
+#include "desktop_api/translation.h"
 
 namespace blanqor {
 namespace {
@@ -51,9 +53,14 @@ void TWipeWnd::SaveOptions() {
                                static_cast<char>(CacheSize / kKilobyte)};
     const FileFailure failure = OptionsFile.Replace(bytes);
     if (failure.Err == 0) return;
-    char text[48];
-    std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.",
-                  RuntimeErrorNumber(failure.Err), kSettingsSegment, PlaceOf(failure.Step));
+    std::array<char, 16> number{};
+    std::array<char, 16> place{};
+    std::snprintf(number.data(), number.size(), "%03d", RuntimeErrorNumber(failure.Err));
+    std::snprintf(place.data(), place.size(), "%04X:%04X", kSettingsSegment, PlaceOf(failure.Step));
+    // TRANSLATORS: the number of the error, then where it happened, as in
+    // "Runtime error 101 at 0001:0003."
+    const std::string text =
+        Formatted(Tr("Runtime error %s at %s."), {number.data(), place.data()});
     std::error_code unknown;
     const std::filesystem::path path = std::filesystem::absolute(OptionsFile.Name, unknown);
     m_shell.FileMessageBox(kNoWindow, text, "", MB_ICONSTOP | MB_TASKMODAL,

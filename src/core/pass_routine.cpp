@@ -5,6 +5,7 @@
 
 #include "core/win_const.h"
 #include "core/wipe_passes.h"
+#include "desktop_api/translation.h"
 
 namespace blanqor {
 namespace {
@@ -102,7 +103,7 @@ bool PassRoutine::GiveUpPass(TBufStream& stream, const PassPlace& pass) {
 
 bool PassRoutine::AskContinue() {
     if (!Tells() || m_gate.Aborted()) return false;
-    return m_shell->MessageBox(m_owner, "Error encountered: continue?", kAppName,
+    return m_shell->MessageBox(m_owner, Tr("Error encountered: continue?"), kAppName,
                                MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "desktop_api/translation.h"
+
 namespace blanqor {
 namespace {
 
@@ -23,7 +25,7 @@ const DialogTemplate kDialog1 = {
         {
             {.Id = -1,
              .ClassName = "STATIC",
-             .Text = "Wipe",
+             .Text = TrMark("Wipe"),
              .X = 55,
              .Y = 22,
              .W = 32,
@@ -53,7 +55,7 @@ const DialogTemplate kDialog1 = {
              .Style = 0x50000003},
             {.Id = 500,
              .ClassName = "BorBtn",
-             .Text = "All Files",
+             .Text = TrMark("All Files"),
              .X = 99,
              .Y = 63,
              .W = 34,
@@ -117,7 +119,7 @@ const DialogTemplate kDialog2 = {
              .Style = 0x50020000},
             {.Id = -1,
              .ClassName = "STATIC",
-             .Text = "Free software for the Linux desktop",
+             .Text = TrMark("Free software for the Linux desktop"),
              .X = 17,
              .Y = 42,
              .W = 138,
@@ -148,7 +150,7 @@ const DialogTemplate kDialog3 = {
         {
             {.Id = -1,
              .ClassName = "STATIC",
-             .Text = "Set Options",
+             .Text = TrMark("Set Options"),
              .X = 60,
              .Y = 7,
              .W = 41,
@@ -179,7 +181,7 @@ const DialogTemplate kDialog3 = {
              .Style = 0x50010001},
             {.Id = 501,
              .ClassName = "BorBtn",
-             .Text = "Save",
+             .Text = TrMark("Save"),
              .X = 88,
              .Y = 78,
              .W = 33,
@@ -187,7 +189,7 @@ const DialogTemplate kDialog3 = {
              .Style = 0x50010000},
             {.Id = -1,
              .ClassName = "STATIC",
-             .Text = "Cache Size:",
+             .Text = TrMark("Cache Size:"),
              .X = 33,
              .Y = 53,
              .W = 43,
@@ -195,7 +197,7 @@ const DialogTemplate kDialog3 = {
              .Style = 0x50020001},
             {.Id = -1,
              .ClassName = "STATIC",
-             .Text = "kb",
+             .Text = TrMark("kb"),
              .X = 99,
              .Y = 53,
              .W = 16,
@@ -274,11 +276,14 @@ const std::array<const DialogTemplate*, 4> kTemplates = {&kDialog1, &kDialog2, &
 
 }  // namespace
 
-const DialogTemplate* FindDialogTemplate(std::string_view name) {
+std::optional<DialogTemplate> FindDialogTemplate(std::string_view name) {
     for (const DialogTemplate* t : kTemplates) {
-        if (t->Name == name) return t;
+        if (t->Name != name) continue;
+        DialogTemplate translated = *t;
+        for (TControl& control : translated.Controls) control.Text = Tr(control.Text.c_str());
+        return translated;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 }  // namespace blanqor

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "desktop_api/dialog.h"
@@ -16,7 +17,8 @@ inline constexpr const char* kAboutTemplate = "DIALOG_2";     // the About box
 inline constexpr const char* kOptionsTemplate = "DIALOG_3";   // the options dialog
 inline constexpr const char* kFreeSpaceTemplate = "DIALOG_4";  // the question before free space
 
-// The dialog template of that name, or nullptr.
-const DialogTemplate* FindDialogTemplate(std::string_view name);
+// The dialog template of that name with its texts in the user's language,
+// or nullopt.
+std::optional<DialogTemplate> FindDialogTemplate(std::string_view name);
 
 }  // namespace blanqor

@@ -14,6 +14,7 @@
 #include "core/wipe_wnd.h"
 #include "desktop_api/dos_error.h"
 #include "desktop_api/drop.h"
+#include "desktop_api/translation.h"
 #include "os/path.h"
 
 namespace blanqor {
@@ -134,7 +135,7 @@ bool TWipeWnd::Confirm(const std::string& name, const std::string& path,
     if (!Mute) m_shell.MessageBeep(MB_ICONQUESTION);
     TConfirmDialog dialog(m_shell, HWindow, kQuestionTemplate);
     dialog.Add(CenteredText({.Id = id_Name,
-                             .Text = name + " ?",
+                             .Text = Formatted(Tr("%s ?"), {name}),
                              .X = 75,
                              .Y = 75,
                              .W = 165,

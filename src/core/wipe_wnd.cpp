@@ -5,6 +5,7 @@
 #include "core/resources.h"
 #include "core/win_const.h"
 #include "desktop_api/dialog.h"
+#include "desktop_api/translation.h"
 
 namespace blanqor {
 
@@ -48,7 +49,7 @@ TWipeWnd::~TWipeWnd() {
 bool TWipeWnd::CanClose() {
     if (Wiping || (m_dropsWaiting && m_dropsWaiting())) {
         const WipeHold::Scope held(Hold());
-        const int answer = m_shell.MessageBox(HWindow, "Do you want to abort the operation?",
+        const int answer = m_shell.MessageBox(HWindow, Tr("Do you want to abort the operation?"),
                                               kAppName, MB_YESNO | MB_ICONQUESTION);
         if (answer != IDYES) return false;
         Abort();
@@ -82,9 +83,9 @@ void TWipeWnd::SetupWindow() {
     m_shell.DragAcceptFiles(HWindow, true);
     const HMenu menu = m_shell.GetSystemMenu(HWindow, false);
     m_shell.AppendMenu(menu, MF_SEPARATOR, 0, "");
-    m_shell.AppendMenu(menu, MF_STRING, cm_About, "&About");
-    m_shell.AppendMenu(menu, MF_STRING, cm_SetOptions, "&Options");
-    m_shell.AppendMenu(menu, MF_STRING, cm_WipeFreeSpace, "Wipe Free &Space…");
+    m_shell.AppendMenu(menu, MF_STRING, cm_About, Tr("&About"));
+    m_shell.AppendMenu(menu, MF_STRING, cm_SetOptions, Tr("&Options"));
+    m_shell.AppendMenu(menu, MF_STRING, cm_WipeFreeSpace, Tr("Wipe Free &Space…"));
 }
 
 void TWipeWnd::DisposeAll() {

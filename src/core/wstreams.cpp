@@ -3,6 +3,7 @@
 
 #include "core/display_name.h"
 #include "core/win_const.h"
+#include "desktop_api/translation.h"
 
 namespace blanqor {
 
@@ -36,21 +37,23 @@ std::string StreamErrorText(int status, int errorInfo) {
     const char* first = nullptr;
     switch (status) {
         case stError:
-            first = "Access error";
+            first = Tr("Access error");
             break;
         case stInitError:
-            first = "Cannot initialize stream";
+            first = Tr("Cannot initialize stream");
             break;
         case stReadError:
-            first = "Error reading stream";
+            first = Tr("Error reading stream");
             break;
         case stWriteError:
-            first = "Error writing to stream";
+            first = Tr("Error writing to stream");
             break;
         default:
             return {};
     }
-    return std::string(first) + "\rDos error n." + std::to_string(static_cast<short>(errorInfo));
+    // TRANSLATORS: %s is the number of the error, as "5".
+    return std::string(first) + "\r" +
+           Formatted(Tr("Dos error n.%s"), {std::to_string(static_cast<short>(errorInfo))});
 }
 
 }  // namespace blanqor

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
+
+#include "desktop_api/translation.h"
 
 namespace blanqor {
 namespace {
@@ -35,9 +36,9 @@ bool TRangeValidator::IsValid(const std::string& text) const {
 }
 
 void TRangeValidator::Error(Shell& shell) const {
-    char text[64];
-    std::snprintf(text, sizeof text, "Value is not in the range %ld to %ld.", Min, Max);
-    shell.MessageBox(kNoWindow, text, "Validator", MB_OK | MB_ICONEXCLAMATION);
+    const std::string text = Formatted(Tr("Value is not in the range %s to %s."),
+                                       {std::to_string(Min), std::to_string(Max)});
+    shell.MessageBox(kNoWindow, text, Tr("Validator"), MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace blanqor

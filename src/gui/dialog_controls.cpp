@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 
+#include "desktop_api/translation.h"
 #include "desktop_api/windows.h"
 #include "gui/contrast.h"
 #include "gui/pictures.h"
@@ -37,9 +38,9 @@ struct StandardButton {
     QColor Colour;
 };
 const std::array<StandardButton, 3> kStandardButtons = {{
-    {IDOK, "OK", Glyph::Check, QColor(0x26, 0x8a, 0x3c)},
-    {IDYES, "&Yes", Glyph::Check, QColor(0x26, 0x8a, 0x3c)},
-    {IDNO, "&No", Glyph::Cross, QColor(0xc0, 0x1c, 0x28)},
+    {IDOK, TrMark("OK"), Glyph::Check, QColor(0x26, 0x8a, 0x3c)},
+    {IDYES, TrMark("&Yes"), Glyph::Check, QColor(0x26, 0x8a, 0x3c)},
+    {IDNO, TrMark("&No"), Glyph::Cross, QColor(0xc0, 0x1c, 0x28)},
 }};
 
 bool IsClass(const TControl& control, const char* name) {
@@ -93,7 +94,7 @@ QWidget* CreatePushButton(const TControl& control, QWidget* parent) {
     for (const StandardButton& standard : kStandardButtons) {
         if (standard.Id != control.Id) continue;
         const int size = button->fontMetrics().height();
-        button->setText(standard.Text);
+        button->setText(QString::fromUtf8(Tr(standard.Text)));
         button->setIcon(ButtonIcon(standard.Picture, standard.Colour, button->palette(), size,
                                    parent->devicePixelRatioF()));
         button->setIconSize({size, size});

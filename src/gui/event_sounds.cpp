@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/win_const.h"
+#include "desktop_api/translation.h"
 #include "desktop_api/windows.h"
 
 namespace blanqor {
@@ -18,10 +19,10 @@ struct EventSound {
 };
 
 constexpr std::array<EventSound, 4> kEventSounds = {{
-    {MB_ICONQUESTION, "dialog-question", "Question"},
-    {MB_ICONASTERISK, "dialog-information", "Information"},
-    {MB_ICONHAND, "dialog-error", "Error"},
-    {MB_ICONEXCLAMATION, "dialog-warning", "Warning"},
+    {MB_ICONQUESTION, "dialog-question", TrMark("Question")},
+    {MB_ICONASTERISK, "dialog-information", TrMark("Information")},
+    {MB_ICONHAND, "dialog-error", TrMark("Error")},
+    {MB_ICONEXCLAMATION, "dialog-warning", TrMark("Warning")},
 }};
 
 const EventSound* FindSound(unsigned beepType) {
@@ -41,7 +42,8 @@ bool EventSounds::Play(unsigned beepType) {
     const EventSound* sound = FindSound(beepType);
     if (sound == nullptr || !Open()) return false;
     return ca_context_play(m_context, 0, CA_PROP_EVENT_ID, sound->EventId,
-                           CA_PROP_EVENT_DESCRIPTION, sound->Description, nullptr) == CA_SUCCESS;
+                           CA_PROP_EVENT_DESCRIPTION, Tr(sound->Description),
+                           nullptr) == CA_SUCCESS;
 }
 
 // A context that could not connect is dropped, so that a sound server

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "core/uri_list.h"
+#include "desktop_api/translation.h"
 #include "gui/contrast.h"
 #include "gui/pictures.h"
 
@@ -30,7 +31,7 @@ constexpr int kMoveStep = 8;
 constexpr int kPercent = 100;
 constexpr int kFullCircle = 360 * 16;
 // The tooltip while no file is being wiped.
-constexpr const char* kIdleTip = "Drop files here to wipe them";
+constexpr const char* kIdleTip = TrMark("Drop files here to wipe them");
 
 std::vector<std::string> DroppedFiles(const QMimeData* data) {
     const QByteArray list = data->data("text/uri-list");
@@ -108,7 +109,7 @@ IconWindow::IconWindow(TWindow& window)
     setObjectName(QString::fromStdString(windowClass.ClassName));
     setWindowIcon(QIcon(RenderPicture(m_iconPath, kIconRect.size(), devicePixelRatioF())));
     setWindowTitle(m_caption);
-    setToolTip(QString::fromUtf8(kIdleTip));
+    setToolTip(QString::fromUtf8(Tr(kIdleTip)));
     static const bool accessible = [] {
         QAccessible::installFactory(TileAccessibleFactory);
         return true;
@@ -120,8 +121,8 @@ IconWindow::IconWindow(TWindow& window)
     setFocusPolicy(Qt::StrongFocus);
     // Where the window asks to be, as long as all of it is on the screen.
     move(InsideScreen(QRect(QPoint(window.Attr.X, window.Attr.Y), size())));
-    AddCommand(SC_MOVE, QStringLiteral("&Move"));
-    QAction* close = AddCommand(SC_CLOSE, QStringLiteral("&Close"));
+    AddCommand(SC_MOVE, QString::fromUtf8(Tr("&Move")));
+    QAction* close = AddCommand(SC_CLOSE, QString::fromUtf8(Tr("&Close")));
     close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     addAction(close);
 }
@@ -182,25 +183,27 @@ void IconWindow::EndMove(bool keep) {
 
 void IconWindow::ShowProgress(const WipeProgress& progress) {
     m_progress = progress;
-    QString file = QString::fromStdString(progress.FileName);
+    std::string file = progress.FileName;
     if (!progress.Folder.empty()) {
-        file = QStringLiteral("%1, file %2 of %3: %4")
-                   .arg(QString::fromStdString(progress.Folder))
-                   .arg(progress.FolderFile)
-                   .arg(progress.FolderFiles)
-                   .arg(file);
+        // TRANSLATORS: the folder, which of its files is wiped, how many it
+        // holds, and that file's name.
+        file = Formatted(Tr("%s, file %s of %s: %s"),
+                         {progress.Folder, GroupedNumber(progress.FolderFile),
+                          GroupedNumber(progress.FolderFiles), file});
     }
-    const QString format = progress.FreeSpace
-                               ? QStringLiteral("%1: %2, pass %3 of %4, %5%")
-                               : QStringLiteral("%1: %2, pass %3 of %4, %5% of the file");
-    ShowStatus(
-        format.arg(m_caption, file).arg(progress.Pass).arg(progress.Passes).arg(Percent(progress)));
+    // TRANSLATORS: the program's name, the file, which pass, how many passes,
+    // and how much of the pass is done.
+    const char* format = progress.FreeSpace ? Tr("%s: %s, pass %s of %s, %s%%")
+                                            : Tr("%s: %s, pass %s of %s, %s%% of the file");
+    ShowStatus(QString::fromStdString(
+        Formatted(format, {m_caption.toStdString(), file, GroupedNumber(progress.Pass),
+                           GroupedNumber(progress.Passes), GroupedNumber(Percent(progress))})));
 }
 
 void IconWindow::ClearProgress() {
     m_progress.reset();
     setWindowTitle(m_caption);
-    setToolTip(QString::fromUtf8(kIdleTip));
+    setToolTip(QString::fromUtf8(Tr(kIdleTip)));
     update();
 }
 
@@ -229,7 +232,10 @@ void IconWindow::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(RingColour(colors), kRingWidth, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(ring, kFullCircle / 4, -kFullCircle * Percent(*m_progress) / kPercent);
         painter.setPen(colors.color(QPalette::WindowText));
-        painter.drawText(caption, Qt::AlignCenter, QStringLiteral("%1%").arg(Percent(*m_progress)));
+        // TRANSLATORS: how much of the pass is done, as in "35%".
+        painter.drawText(
+            caption, Qt::AlignCenter,
+            QString::fromStdString(Formatted(Tr("%s%%"), {GroupedNumber(Percent(*m_progress))})));
     } else {
         painter.drawText(caption, Qt::AlignCenter, m_caption);
     }

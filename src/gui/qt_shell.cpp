@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/qt_shell.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -9,10 +10,12 @@
 #include <QMessageBox>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
 
 #include "core/resources.h"
+#include "desktop_api/translation.h"
 #include "gui/desktop_dialog.h"
 #include "gui/dialog_placement.h"
 #include "gui/icon_window.h"
@@ -69,6 +72,20 @@ QString BoxText(const std::string& text) {
 
 // The file on one line and the system's reason, in the user's language, on
 // the next. Plain text: a name cannot bring markup into the box.
+// The buttons in the words of the program's catalogue, the dialogs' own, with
+// their keys.
+void NameButtons(QMessageBox& box) {
+    const std::array<std::pair<QMessageBox::StandardButton, const char*>, 3> kNames = {{
+        {QMessageBox::Yes, TrMark("&Yes")},
+        {QMessageBox::No, TrMark("&No")},
+        {QMessageBox::Ok, TrMark("OK")},
+    }};
+    for (const auto& [which, text] : kNames) {
+        if (QAbstractButton* button = box.button(which))
+            button->setText(QString::fromUtf8(Tr(text)));
+    }
+}
+
 QString TroubleText(const FileTrouble& trouble) {
     QString text = QString::fromStdString(trouble.Path);
     if (trouble.Err != 0) {
@@ -167,6 +184,7 @@ int QtShell::ShowBox(HWnd owner, const std::string& text, const std::string& cap
                     IsYesNo(style) ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(detail);
+    NameButtons(box);
     box.setWindowModality(ModalityFor(parent, fromWipe));
     RunModal(box, fromWipe, [&box] { box.done(0); });
     if (!IsYesNo(style)) return IDOK;
@@ -174,8 +192,8 @@ int QtShell::ShowBox(HWnd owner, const std::string& text, const std::string& cap
 }
 
 int QtShell::ShowDialog(TDialog& dialog, bool fromWipe) {
-    const DialogTemplate* dialogTemplate = FindDialogTemplate(dialog.TemplateName);
-    if (m_ending || dialogTemplate == nullptr) return IDCANCEL;
+    const std::optional<DialogTemplate> dialogTemplate = FindDialogTemplate(dialog.TemplateName);
+    if (m_ending || !dialogTemplate) return IDCANCEL;
     QWidget* parent = WindowOf(dialog.Parent);
     DesktopDialog window(dialog, *dialogTemplate, parent);
     window.setWindowModality(ModalityFor(parent, fromWipe));

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,10 @@ std::set<std::string> ExpectedFiles() {
     for (int size : kIconSizes) {
         files.insert(kHicolor + std::to_string(size) + "x" + std::to_string(size) + "/apps/" +
                      kAppId + ".png");
+    }
+    std::istringstream languages(BLANQOR_LANGUAGES);
+    for (std::string language; languages >> language;) {
+        files.insert("usr/share/locale/" + language + "/LC_MESSAGES/blanqor.mo");
     }
     return files;
 }

@@ -41,8 +41,9 @@ class InspectingShell : public Shell {
     int MessageBox(HWnd, const std::string&, const std::string&, unsigned) override { return IDNO; }
     void MessageBeep(unsigned) override {}
     int ExecDialog(TDialog& dialog) override {
-        const DialogTemplate* dialogTemplate = FindDialogTemplate(dialog.TemplateName);
-        if (dialogTemplate == nullptr) return IDCANCEL;
+        const std::optional<DialogTemplate> dialogTemplate =
+            FindDialogTemplate(dialog.TemplateName);
+        if (!dialogTemplate) return IDCANCEL;
         DesktopDialog window(dialog, *dialogTemplate, nullptr);
         dialog.Attach(window);
         window.show();

@@ -9,9 +9,9 @@
 
 namespace blanqor::test {
 
-ScriptedDialog::ScriptedDialog(TDialog& dialog, const DialogTemplate* dialogTemplate)
+ScriptedDialog::ScriptedDialog(TDialog& dialog, const std::optional<DialogTemplate>& dialogTemplate)
     : m_dialog(dialog) {
-    if (dialogTemplate != nullptr) {
+    if (dialogTemplate) {
         for (const TControl& c : dialogTemplate->Controls) Texts[c.Id] = c.Text;
     }
     for (const TControl& c : dialog.Controls) Texts[c.Id] = c.Text;

@@ -24,7 +24,7 @@ struct BoxCall {
 // The controls of one dialog run as the user would see them.
 class ScriptedDialog : public DialogWindow {
   public:
-    ScriptedDialog(TDialog& dialog, const DialogTemplate* dialogTemplate);
+    ScriptedDialog(TDialog& dialog, const std::optional<DialogTemplate>& dialogTemplate);
 
     // What the user does.
     void Press(int id) { m_dialog.Command(id); }
