@@ -3,6 +3,8 @@
 
 #include <cerrno>
 
+#include "desktop_api/translation.h"
+
 namespace blanqor {
 
 bool ReplacedSinceHandOver(FileSystem& files, const FileInDirectory& file) {
@@ -16,10 +18,11 @@ bool ChangedSinceHandOver(FileSystem& files, int handle, const FileState& handed
 }
 
 std::string ReplacedText(const std::string& name) {
-    return name +
-           " is not the file that was dropped: another file has taken its name since. It was "
-           "left alone. The dropped file was moved or deleted meanwhile. If it was deleted, "
-           "its content may remain in free space: use Wipe Free Space… to overwrite it.";
+    return Formatted(Tr("%s is not the file that was dropped: another file has taken its name "
+                        "since. It was left alone. The dropped file was moved or deleted "
+                        "meanwhile. If it was deleted, its content may remain in free space: "
+                        "use Wipe Free Space… to overwrite it."),
+                     {name});
 }
 
 std::string ChangedSinceDroppedText(const std::string& name) {
@@ -29,9 +32,9 @@ std::string ChangedSinceDroppedText(const std::string& name) {
 }
 
 std::string NameTakenText(const std::string& name) {
-    return name +
-           " was overwritten, but another file has taken its name meanwhile; that file was left "
-           "alone.";
+    return Formatted(Tr("%s was overwritten, but another file has taken its name meanwhile; that "
+                        "file was left alone."),
+                     {name});
 }
 
 }  // namespace blanqor

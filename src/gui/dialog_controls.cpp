@@ -43,6 +43,17 @@ const std::array<StandardButton, 3> kStandardButtons = {{
     {IDNO, TrMark("&No"), Glyph::Cross, QColor(0xc0, 0x1c, 0x28)},
 }};
 
+// The titles of the pictures (their SVG <title>), which a screen reader
+// speaks; marked here for the catalogue.
+const std::array<const char*, 2> kPictureTitles = {TrMark("Blanqor logo"), TrMark("Question")};
+
+QString TitleInLanguage(const QString& title) {
+    for (const char* known : kPictureTitles) {
+        if (title == QLatin1String(known)) return QString::fromUtf8(Tr(known));
+    }
+    return title;
+}
+
 bool IsClass(const TControl& control, const char* name) {
     return QString::fromStdString(control.ClassName).compare(name, Qt::CaseInsensitive) == 0;
 }
@@ -249,7 +260,7 @@ Picture::Picture(QString path, QWidget* parent) : QLabel(parent), m_path(std::mo
     if (svg.open(QIODevice::ReadOnly)) {
         static const QRegularExpression kTitle("<title>([^<]*)</title>");
         const QRegularExpressionMatch title = kTitle.match(QString::fromUtf8(svg.readAll()));
-        if (title.hasMatch()) setAccessibleName(title.captured(1));
+        if (title.hasMatch()) setAccessibleName(TitleInLanguage(title.captured(1)));
     }
     Render();
 }
