@@ -73,6 +73,16 @@ class PressEater : public QObject {
     }
 };
 
+// Templates place their controls for a language read from left to right; in
+// one read from right to left each control takes the mirrored place, so that
+// the dialog reads in the same order from its own start.
+void Mirror(const std::vector<QWidget*>& controls, int width) {
+    for (QWidget* widget : controls) {
+        const QRect place = widget->geometry();
+        widget->move(width - place.x() - place.width(), place.y());
+    }
+}
+
 }  // namespace
 
 // Every dialog is drawn in the desktop's font, whatever its template names,
@@ -112,6 +122,7 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
         client = client.expandedTo(QSize(rect.right() + 1, rect.bottom() + 1) + margin);
     }
     setFixedSize(client);
+    if (isRightToLeft()) Mirror(widgets, client.width());
     // Gone after the controls that use it.
     m_style->setParent(this);
     ChainTabStops();
