@@ -8,18 +8,23 @@
 // object exists).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <functional>
 
+#include "app/user_language.h"
 #include "core/option_dlg.h"
 #include "core/resources.h"
 #include "core/win_const.h"
 #include "core/wipe_wnd.h"
 #include "desktop_api/drop.h"
+#include "desktop_api/translation.h"
 #include "dialog_check.h"
 #include "os/posix_file_system.h"
+#include "support/in_language.h"
 #include "support/row_name.h"
 #include "support/temp_dir.h"
 
@@ -217,6 +222,125 @@ INSTANTIATE_TEST_SUITE_P(
                                   {id_CacheSize, QAccessible::EditableText, "Cache Size:"},
                                   {id_Save, QAccessible::Button, "Save"}}}),
     RowName());
+
+// Every dialog in every language of the catalogues, at the smallest and the
+// largest desktop font: nothing overlaps or is cut, the buttons carry their
+// translation's words and keys, and a language written from right to left
+// mirrors the dialog.
+struct LanguageCase {
+    std::string Name;
+    std::string Language;
+    Which Dialog;
+    int Points;
+    const std::string* FileName;
+};
+
+// Lays the widgets out as the program does in `language`, for one test.
+class SpokenIn {
+  public:
+    explicit SpokenIn(const std::string& language) : m_language(language) {
+        FollowWritingDirection();
+    }
+    ~SpokenIn() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+
+  private:
+    InLanguage m_language;
+};
+
+QAbstractButton* Button(const DesktopDialog& d, int id) {
+    return qobject_cast<QAbstractButton*>(d.Control(id));
+}
+
+class DialogInLanguage : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(DialogInLanguage, FitsInItsWordsAndMirrorsWhereItReadsFromTheRight) {
+    const LanguageCase& c = GetParam();
+    const SpokenIn spoken(c.Language);
+    Desktop desktop(c.Points, false);
+    InspectingShell shell;
+    shell.Inspect = [&](DesktopDialog& d) {
+        for (const std::string& fault : LayoutFaults(d)) ADD_FAILURE() << fault;
+        EXPECT_EQ(d.isRightToLeft(), c.Language == "ar");
+        if (c.Dialog == Which::Question) {
+            EXPECT_EQ(Button(d, IDYES)->text(), QString::fromUtf8(Tr("&Yes")));
+            EXPECT_EQ(Button(d, IDNO)->text(), QString::fromUtf8(Tr("&No")));
+            EXPECT_EQ(Button(d, IDYES)->x() < Button(d, IDNO)->x(), !d.isRightToLeft());
+        }
+        if (c.Dialog == Which::Options) {
+            EXPECT_EQ(Button(d, id_SecureWipe)->text(), QString::fromUtf8(Tr("&Secure Wipe")));
+            EXPECT_EQ(Button(d, id_NoBeep)->text(), QString::fromUtf8(Tr("&No Beep")));
+        }
+    };
+    Open(c.Dialog, *c.FileName, shell);
+}
+
+std::vector<LanguageCase> LanguageRows() {
+    std::vector<LanguageCase> rows;
+    for (const std::string& language : CatalogueLanguages()) {
+        for (int points : {9, 16}) {
+            const std::string size = std::to_string(points) + "pt";
+            rows.push_back({language + "QuestionShortName" + size, language, Which::Question,
+                            points, &kShortName});
+            rows.push_back({language + "QuestionLongName" + size, language, Which::Question, points,
+                            &kLongName});
+            rows.push_back(
+                {language + "About" + size, language, Which::About, points, &kShortName});
+            rows.push_back(
+                {language + "Options" + size, language, Which::Options, points, &kShortName});
+        }
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, DialogInLanguage, ::testing::ValuesIn(LanguageRows()),
+                         RowName());
+
+// The question's buttons answer to Alt and their key in every language: Yes
+// and No to the keys their translations mark, All Files to the one the
+// dialog gives it.
+struct KeyCase {
+    std::string Name;
+    std::string Language;
+    int Id;
+};
+
+class QuestionKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(QuestionKeys, AltAndTheButtonsKeyAnswersAsItsClick) {
+    const KeyCase& c = GetParam();
+    const SpokenIn spoken(c.Language);
+    InspectingShell shell;
+    shell.Inspect = [&](DesktopDialog& d) {
+        const QString text = c.Id == IDYES  ? QString::fromUtf8(Tr("&Yes"))
+                             : c.Id == IDNO ? QString::fromUtf8(Tr("&No"))
+                                            : Button(d, c.Id)->text();
+        const qsizetype at = text.indexOf('&');
+        ASSERT_GE(at, 0) << text.toStdString();
+        ASSERT_LT(at + 1, text.size());
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        const QChar key = text[at + 1];
+        QTest::sendKeyEvent(QTest::Click, &d, static_cast<Qt::Key>(key.toUpper().unicode()),
+                            QString(key), Qt::AltModifier);
+        // A button's key clicks it as a short press would, once its press
+        // has been drawn.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.result() != 0; }));
+        EXPECT_EQ(d.result(), c.Id) << text.toStdString();
+    };
+    Open(Which::Question, kShortName, shell);
+}
+
+std::vector<KeyCase> KeyRows() {
+    std::vector<KeyCase> rows;
+    for (const std::string& language : CatalogueLanguages()) {
+        rows.push_back({language + "Yes", language, IDYES});
+        rows.push_back({language + "No", language, IDNO});
+        rows.push_back({language + "AllFiles", language, id_YesAll});
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, QuestionKeys, ::testing::ValuesIn(KeyRows()), RowName());
 
 // The scale ctest asked for is the one the widgets are drawn at.
 TEST(Scale, IsTheOneAskedFor) {
