@@ -6,6 +6,7 @@ Offered for a selection of local files and folders, none of them remote; they
 go to `blanqor --`, which asks about each one before anything is wiped."""
 
 import os
+from gettext import dgettext
 
 import gi
 
@@ -42,8 +43,8 @@ class BlanqorMenu(GObject.GObject, Caja.MenuProvider):
             return []
         item = Caja.MenuItem(
             name="Blanqor::Wipe",
-            label="Wipe with Blanqor",
-            tip="Ask about each file, then overwrite it and delete it",
+            label=dgettext("blanqor", "Wipe with Blanqor"),
+            tip=dgettext("blanqor", "Ask about each file, then overwrite it and delete it"),
             icon="org.blanqor.Blanqor",
         )
         item.connect("activate", wipe, paths)

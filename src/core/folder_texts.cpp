@@ -104,8 +104,9 @@ std::string FolderLeftText(const std::string& name, const FolderLeftovers& left)
                                                     "%s files: answered No or not wiped")));
     }
     if (left.NotRemoved != 0) {
-        lines.push_back(Counted(left.NotRemoved, "file", "files") +
-                        ": overwritten but could not be removed");
+        lines.push_back(
+            Counted(left.NotRemoved, TrMarkN("%s file: overwritten but could not be removed",
+                                             "%s files: overwritten but could not be removed")));
     }
     for (std::string& line : KindLines(left.Left, true)) lines.push_back(std::move(line));
     if (left.FoldersHolding != 0) {

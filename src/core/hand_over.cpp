@@ -26,9 +26,10 @@ std::string ReplacedText(const std::string& name) {
 }
 
 std::string ChangedSinceDroppedText(const std::string& name) {
-    return name +
-           " was changed by another program since it was dropped, so it was left alone; its "
-           "old content may survive. Drop it again to wipe it as it is now.";
+    return Formatted(Tr("%s was changed by another program since it was dropped, so it was left "
+                        "alone; its old content may survive. Drop it again to wipe it as it is "
+                        "now."),
+                     {name});
 }
 
 std::string NameTakenText(const std::string& name) {
