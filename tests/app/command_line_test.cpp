@@ -67,6 +67,9 @@ TEST_P(StartWithOptions, AnswersWithoutTouchingTheFile) {
     ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(run));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // In English, whatever the language of the machine.
+    environment.remove("LANGUAGE");
+    environment.insert("LC_ALL", "C.UTF-8");
     QProcess start;
     start.setProcessEnvironment(environment);
     start.start(BLANQOR_PROGRAM, GetParam().Options + QStringList{"keep.txt"});
@@ -94,6 +97,35 @@ INSTANTIATE_TEST_SUITE_P(
         Start{"UnknownShortOption", {"-f"}, 1, "Unknown option 'f'."},
         Start{"QtsOwnOption", {"-platform", "offscreen"}, 1, "Unknown option 'platform'."}),
     RowName());
+
+// LANGUAGE alone, in the C locale, is enough for the program's texts.
+struct Spoken {
+    const char* Name;
+    const char* Language;
+    std::string Says;
+};
+class HelpInLanguage : public ::testing::TestWithParam<Spoken> {};
+
+TEST_P(HelpInLanguage, IsInTheLanguageAskedFor) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES"}) environment.remove(variable);
+    environment.insert("LANG", "C");
+    environment.insert("LANGUAGE", GetParam().Language);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess start;
+    start.setProcessEnvironment(environment);
+    start.start(BLANQOR_PROGRAM, {"--help"});
+    ASSERT_TRUE(start.waitForFinished(60000));
+    const std::string said = start.readAllStandardOutput().toStdString();
+    EXPECT_EQ(start.exitCode(), 0) << said;
+    EXPECT_NE(said.find(GetParam().Says), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HelpInLanguage,
+                         ::testing::Values(Spoken{"German", "de", "Zeigt diese Hilfe an."},
+                                           Spoken{"Japanese", "ja", "このヘルプを表示します。"},
+                                           Spoken{"English", "en", "Displays this help."}),
+                         RowName());
 
 }  // namespace
 }  // namespace blanqor::test
