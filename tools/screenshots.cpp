@@ -31,6 +31,7 @@
 
 #include "app/desktop_app.h"
 #include "app/single_instance.h"
+#include "app/user_language.h"
 #include "core/storage_caution.h"
 #include "gui/desktop_dialog.h"
 #include "os/posix_file_system.h"
@@ -46,6 +47,7 @@ struct Look {
     double Scale = 1;
     double FontSize = 0;  // 0: the desktop's
     bool Dark = false;
+    std::string Language;  // empty: the environment's
     QString OutDir;
 };
 
@@ -63,6 +65,8 @@ std::optional<Look> ParseLook(int argc, char** argv) {
             look.FontSize = std::atof(argv[++i]);
         } else if (argument == "--dark") {
             look.Dark = true;
+        } else if (argument == "--language" && hasValue) {
+            look.Language = argv[++i];
         } else if (!argument.starts_with("-") && look.OutDir.isEmpty()) {
             look.OutDir = QString::fromStdString(argument);
         } else {
@@ -71,8 +75,10 @@ std::optional<Look> ParseLook(int argc, char** argv) {
         }
     }
     if (look.OutDir.isEmpty() || look.Scale <= 0 || look.FontSize < 0) {
-        std::fprintf(stderr,
-                     "usage: blanqor_screenshots [--scale F] [--font-size PT] [--dark] OUTDIR\n");
+        std::fprintf(
+            stderr,
+            "usage: blanqor_screenshots [--scale F] [--font-size PT] [--dark] [--language LL] "
+            "OUTDIR\n");
         return std::nullopt;
     }
     return look;
@@ -291,7 +297,10 @@ int main(int argc, char** argv) {
     if (!look) return 2;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_SCALE_FACTOR", QByteArray::number(look->Scale));
+    if (!look->Language.empty()) qputenv("LANGUAGE", QByteArray::fromStdString(look->Language));
+    blanqor::SpeakUserLanguage();
     blanqor::ProvideRuntimeDirectory();
     QApplication application(argc, argv);
+    blanqor::FollowWritingDirection();
     return blanqor::Run(*look);
 }

@@ -101,6 +101,18 @@ TEST_F(Screenshots, FontSizeReachesTheDialogsInTheDesktopFont) {
     EXPECT_NE(large.Images.at("options.png"), plain.Images["options.png"]);
 }
 
+// One language on request: the same pictures in its words, Arabic's
+// mirrored.
+TEST_F(Screenshots, LanguageDrawsEveryPictureInItsWords) {
+    for (const char* language : {"de", "ar"}) {
+        const Drawn spoken = Draw({"--language", language});
+        ASSERT_EQ(spoken.ExitCode, 0) << spoken.Output;
+        for (const char* name : {"question.png", "about.png", "options.png"}) {
+            EXPECT_NE(spoken.Images.at(name), plain.Images[name]) << language << " " << name;
+        }
+    }
+}
+
 TEST(ScreenshotsUsage, AnUnknownOptionOrNoDirectoryIsRefused) {
     TempDir dir;
     for (const QStringList& arguments :
@@ -109,8 +121,10 @@ TEST(ScreenshotsUsage, AnUnknownOptionOrNoDirectoryIsRefused) {
         tool.start(BLANQOR_SCREENSHOTS, arguments);
         ASSERT_TRUE(tool.waitForFinished(30000));
         EXPECT_EQ(tool.exitCode(), 2) << arguments.join(' ').toStdString();
-        EXPECT_EQ(tool.readAllStandardError().toStdString(),
-                  "usage: blanqor_screenshots [--scale F] [--font-size PT] [--dark] OUTDIR\n");
+        EXPECT_EQ(
+            tool.readAllStandardError().toStdString(),
+            "usage: blanqor_screenshots [--scale F] [--font-size PT] [--dark] [--language LL] "
+            "OUTDIR\n");
         EXPECT_FALSE(Exists("out"));
     }
 }
