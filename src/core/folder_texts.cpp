@@ -81,14 +81,13 @@ std::vector<std::string> FolderQuestionLines(const FolderCount& count) {
             TrN("%s entry will be left: %s.", "%s entries will be left: %s.", total),
             {GroupedNumber(total), Joined(KindLines(count.Left, false), ListSeparator())}));
     }
-    if (count.NamedOutside == 1) {
-        lines.push_back(
-            "1 file also has a name outside this folder; that name will show the overwritten "
-            "content.");
-    } else if (count.NamedOutside > 1) {
-        lines.push_back(Grouped(count.NamedOutside) +
-                        " files also have names outside this folder; those names will show the "
-                        "overwritten content.");
+    if (count.NamedOutside != 0) {
+        lines.push_back(Counted(
+            count.NamedOutside,
+            TrMarkN("%s file also has a name outside this folder; that name will show the "
+                    "overwritten content.",
+                    "%s files also have names outside this folder; those names will show the "
+                    "overwritten content.")));
     }
     return lines;
 }
