@@ -45,3 +45,17 @@ endforeach()
 set_tests_properties(${BLANQOR_TIDY_TESTS} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
                      ENVIRONMENT "BLANQOR_SKIP_NOTES=${BLANQOR_SKIP_NOTES}")
 set_tests_properties(Sources.FollowTheFormat ${BLANQOR_TIDY_TESTS} PROPERTIES LABELS sources)
+
+# The catalogues of po/: the template current with the sources, and every
+# language complete, its placeholders and plural forms matching the English.
+find_program(BLANQOR_MSGCMP msgcmp REQUIRED)
+add_test(NAME Catalogues.AreCurrentCompleteAndMatchTheirEnglishTexts
+         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+                 -DWORK_DIR=${PROJECT_BINARY_DIR}/catalogue-check
+                 "-DLANGUAGES=${BLANQOR_LANGUAGES}" "-DSOURCES=${BLANQOR_POT_SOURCES}"
+                 "-DENTRIES=${BLANQOR_POT_ENTRIES}" "-DEXTENSIONS=${BLANQOR_POT_EXTENSIONS}"
+                 -DMETAINFO=${BLANQOR_POT_METAINFO}
+                 "-DXGETTEXT_ARGS=${BLANQOR_XGETTEXT_ARGS}" -DXGETTEXT=${BLANQOR_XGETTEXT}
+                 -DMSGCMP=${BLANQOR_MSGCMP} -DMSGFMT=${BLANQOR_MSGFMT}
+                 -P ${PROJECT_SOURCE_DIR}/cmake/CheckCatalogues.cmake)
+set_tests_properties(Catalogues.AreCurrentCompleteAndMatchTheirEnglishTexts PROPERTIES LABELS sources)
