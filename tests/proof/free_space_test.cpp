@@ -44,10 +44,12 @@ std::uint64_t FreeBytes(const std::string& path) {
 }
 
 // XFS frees the blocks of a file closed for the last time in the
-// background: the free space is polled back, not read once.
+// background: the free space is polled back, not read once. At least what
+// was free before, not exactly: the files removed before the wipe are
+// freed in that background too, so more may have come free meanwhile.
 bool FreeSpaceBack(const std::string& path, std::uint64_t expected) {
     for (int i = 0; i < 200; ++i) {
-        if (FreeBytes(path) == expected) return true;
+        if (FreeBytes(path) >= expected) return true;
         ::syncfs(-1);
         std::this_thread::sleep_for(milliseconds(50));
     }
