@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QValidator>
 #include <algorithm>
+#include <utility>
 
 #include "gui/contrast_style.h"
 #include "gui/dialog_fit.h"
@@ -136,6 +137,7 @@ void DesktopDialog::AddControl(const TControl& control, const QRect& place) {
     m_controls.emplace_back(control.Id, widget);
     const bool tabStop = (control.Style & WS_TABSTOP) != 0;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->installEventFilter(this);
         button->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
         if (qobject_cast<QCheckBox*>(button) != nullptr) {
             button->setStyle(m_style);
@@ -205,18 +207,39 @@ void DesktopDialog::SetFocus(int id) {
     if (QWidget* widget = Control(id)) widget->setFocus(Qt::OtherFocusReason);
 }
 
-void DesktopDialog::OnFocusChanged(QWidget* from, QWidget* to) {
-    if (m_checkingFocus || from == nullptr || to == nullptr) return;
-    if (from->window() != this || to->window() != this) return;
+// A button's mnemonic moves the focus to it and then presses it: the move
+// is asked about first, and a refused one leaves the button unpressed.
+bool DesktopDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut) return !MayLeaveFor(static_cast<QWidget*>(watched));
+    return QDialog::eventFilter(watched, event);
+}
+
+bool DesktopDialog::MayLeaveFor(QWidget* to) {
+    QWidget* from = focusWidget();
     const int fromId = IdOf(from);
-    if (fromId == -1) return;
-    // The dialog may tell the user in a box and take the focus back; the
-    // focus moves that causes are its own.
-    const bool byMouse = QGuiApplication::mouseButtons() != Qt::NoButton;
+    if (from == to || fromId == -1 || to->focusPolicy() == Qt::NoFocus) return true;
+    const bool moved = AskLeaving(fromId, to);
+    if (moved) m_allowedTo = to;
+    return moved;
+}
+
+// The dialog may tell the user in a box and take the focus back; the focus
+// moves that causes are its own.
+bool DesktopDialog::AskLeaving(int fromId, QWidget* to) {
     m_checkingFocus = true;
     const bool moved = m_dialog.FocusLeaving(fromId, IdOf(to));
     m_checkingFocus = false;
-    if (!moved && byMouse) new PressEater(to);
+    return moved;
+}
+
+void DesktopDialog::OnFocusChanged(QWidget* from, QWidget* to) {
+    QWidget* const allowed = std::exchange(m_allowedTo, nullptr);
+    if (m_checkingFocus || from == nullptr || to == nullptr || to == allowed) return;
+    if (from->window() != this || to->window() != this) return;
+    const int fromId = IdOf(from);
+    if (fromId == -1) return;
+    const bool byMouse = QGuiApplication::mouseButtons() != Qt::NoButton;
+    if (!AskLeaving(fromId, to) && byMouse) new PressEater(to);
 }
 
 }  // namespace blanqor

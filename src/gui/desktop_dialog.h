@@ -19,7 +19,9 @@ namespace blanqor {
 // Buttons report their id to TDialog::Command; Escape and the close box are
 // IDCANCEL. Tab visits the tab-stop controls in the template's order, then
 // the added ones; the first of them starts with the focus. Leaving a control
-// for another one asks TDialog::FocusLeaving, so a refused value keeps it.
+// for another one asks TDialog::FocusLeaving, so a refused value keeps it,
+// and a refused move changes nothing else: a mnemonic asks before its button
+// takes the focus and acts, a click is swallowed.
 class DesktopDialog : public QDialog, public DialogWindow {
     Q_OBJECT
   public:
@@ -40,10 +42,15 @@ class DesktopDialog : public QDialog, public DialogWindow {
 
     void reject() override { m_dialog.Command(IDCANCEL); }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void AddControl(const TControl& control, const QRect& place);
     void ChainTabStops();
     void OnFocusChanged(QWidget* from, QWidget* to);
+    bool MayLeaveFor(QWidget* to);
+    bool AskLeaving(int fromId, QWidget* to);
     int IdOf(const QWidget* widget) const;
 
     TDialog& m_dialog;
@@ -51,6 +58,7 @@ class DesktopDialog : public QDialog, public DialogWindow {
     std::vector<std::pair<int, QWidget*>> m_controls;
     std::vector<QWidget*> m_tabStops;
     bool m_checkingFocus = false;
+    QWidget* m_allowedTo = nullptr;  // the focus may go there, already asked
 };
 
 }  // namespace blanqor

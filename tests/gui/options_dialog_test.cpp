@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -163,6 +165,60 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedOnDesktop,
                                            RefusedCase{"PlusAfterDigitOk", "5+", IDOK},
                                            RefusedCase{"ZeroThenACheckBox", "0", id_NoBeep}),
                          RowName());
+
+// The key that a button's mnemonic is, with Alt.
+void PressMnemonic(DesktopDialog& d, int id) {
+    const auto* button = qobject_cast<QAbstractButton*>(d.Control(id));
+    const QKeySequence key = QKeySequence::mnemonic(button->text());
+    ASSERT_FALSE(key.isEmpty()) << button->text().toStdString();
+    QTest::keyClick(&d, key[0].key(), Qt::AltModifier);
+}
+
+struct MoveCase {
+    const char* Name;
+    std::function<void(DesktopDialog&)> Move;  // out of the size edit
+};
+
+class RefusedMove : public OptionsOnDesktop, public ::testing::WithParamInterface<MoveCase> {};
+
+// However the focus leaves a refused size, the box comes once and nothing
+// else happens: no box is toggled, no button pressed. (A click that leaves
+// it is in the rows above; Tab goes on to OK, which checks the size itself.)
+TEST_P(RefusedMove, ChangesNothingButTellsTheRange) {
+    WriteFile(dir / "BLANQOR.OPT", kOldFile);
+    std::string after;
+    answer.Dialog(kOptionsTemplate, [&](DesktopDialog& d) {
+        TypeSize(d, "0");
+        answer.Box(kRangeBox, QMessageBox::Ok);
+        Later(d, [&] {
+            GetParam().Move(d);
+            after = std::string(Check(d, id_SecureWipe)->isChecked() ? "secure" : "single") +
+                    (Check(d, id_NoBeep)->isChecked() ? " mute" : " beep") +
+                    (d.focusWidget() == SizeEdit(d) ? ", in the edit" : ", focus moved") +
+                    (d.isVisible() ? ", open" : ", closed");
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+    });
+
+    RunOptions();
+
+    EXPECT_EQ(after, "secure beep, in the edit, open");
+    EXPECT_EQ(answer.Boxes.size(), 1u);
+    EXPECT_EQ(Settings(), "secure beep 4096");
+    EXPECT_EQ(ReadFile(dir / "BLANQOR.OPT"), kOldFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedMove,
+    ::testing::Values(
+        MoveCase{"SecureWipesMnemonic", [](DesktopDialog& d) { PressMnemonic(d, id_SecureWipe); }},
+        MoveCase{"NoBeepsMnemonic", [](DesktopDialog& d) { PressMnemonic(d, id_NoBeep); }},
+        MoveCase{"SavesMnemonic", [](DesktopDialog& d) { PressMnemonic(d, id_Save); }},
+        MoveCase{"ShiftTab",
+                 [](DesktopDialog& d) {
+                     QTest::keyClick(d.focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+                 }}),
+    RowName());
 
 TEST_F(OptionsOnDesktop, SixteenWithOkIsForThisRunOnly) {
     WriteFile(dir / "BLANQOR.OPT", kOldFile);
