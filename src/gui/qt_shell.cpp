@@ -203,11 +203,16 @@ int QtShell::ShowDialog(TDialog& dialog, bool fromWipe) {
     return result;
 }
 
+// A modal window blocks every window opened before it, not those after: what
+// the wipe asks while a dialog of the desktop thread is open is modal too,
+// so that it answers, and the dialog under it once it has gone.
 Qt::WindowModality QtShell::ModalityFor(const QWidget* parent, bool fromWipe) const {
-    if (fromWipe) return Qt::NonModal;
-    const bool wipeWaits =
-        std::any_of(m_open.begin(), m_open.end(), [](const Open& open) { return open.FromWipe; });
-    return parent != nullptr && !wipeWaits ? Qt::WindowModal : Qt::ApplicationModal;
+    const auto anyOpen = [this](bool wipe) {
+        return std::any_of(m_open.begin(), m_open.end(),
+                           [wipe](const Open& open) { return open.FromWipe == wipe; });
+    };
+    if (fromWipe) return anyOpen(false) ? Qt::ApplicationModal : Qt::NonModal;
+    return parent != nullptr && !anyOpen(true) ? Qt::WindowModal : Qt::ApplicationModal;
 }
 
 // Like QDialog::exec, but keeping the modality chosen for the dialog. What

@@ -23,11 +23,12 @@ class IconWindow;
 //
 // What the wipe asks for (from its own thread) is modal to nothing, so that
 // the icon stays a drop target and can be closed whatever the wipe waits
-// for; one with an owner is placed over it all the same. What the desktop
-// thread asks for while something of the wipe is open is modal to the whole
-// program, so that it comes over the wipe's box and is answered first (the
-// question before a close); otherwise a box or dialog with an owner is modal
-// to it, one without an owner to the whole program.
+// for, unless a dialog of the desktop thread is open: then it is modal to
+// the whole program, so that it comes over that dialog and answers. What the
+// desktop thread asks for while something of the wipe is open is modal to
+// the whole program, so that it comes over the wipe's box and is answered
+// first (the question before a close); otherwise a box or dialog with an
+// owner is modal to it, one without an owner to the whole program.
 class QtShell : public QObject, public Shell {
     Q_OBJECT
   public:

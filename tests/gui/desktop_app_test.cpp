@@ -712,5 +712,61 @@ TEST_F(Desktop, CloseWhileIdleRefusesDropsUntilItEnds) {
     EXPECT_EQ(ReadFile(dir / "late.doc"), "late");
 }
 
+// Keys and clicks as the window system delivers them, so that modality has
+// its say (a widget's own events pass by it).
+void KeyToWindow(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(window.windowHandle(), key, modifiers);
+}
+
+void ClickInWindow(QWidget& control) {
+    QWidget* window = control.window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      control.mapTo(window, control.rect().center()));
+}
+
+struct OverCase {
+    const char* Name;
+    const char* Item;  // in the tile's menu
+    const char* Template;
+    std::function<void(DesktopDialog&)> Answer;
+    bool Wiped;
+};
+
+class QuestionOverADialog : public Desktop, public ::testing::WithParamInterface<OverCase> {};
+
+// A file handed over while About or Options is open: its question answers
+// from the keyboard and the mouse, and the dialog beneath answers after it.
+TEST_P(QuestionOverADialog, AnswersAndTheDialogBeneathAnswersAfterIt) {
+    const OverCase& c = GetParam();
+    WriteFile(dir / "a.doc", "secret");
+    QSignalSpy idle(app.get(), &DesktopApp::Idle);
+    answer.Dialog(c.Template, [&](DesktopDialog&) {
+        app->Wipe({dir / "a.doc"});
+        answer.Dialog(kQuestionTemplate, c.Answer);
+        answer.Dialog(c.Template, [](DesktopDialog& d) { KeyToWindow(d, Qt::Key_Escape); });
+    });
+
+    MenuItem(c.Item)->trigger();
+
+    QTRY_VERIFY_WITH_TIMEOUT(answer.Done(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows().size(), 1u, kWaitMs);
+    EXPECT_EQ(ListDir(dir.Path()),
+              c.Wiped ? std::vector<std::string>{} : std::vector<std::string>{"a.doc"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, QuestionOverADialog,
+    ::testing::Values(OverCase{"OptionsAltN", "&Options", kOptionsTemplate,
+                               [](DesktopDialog& q) { KeyToWindow(q, Qt::Key_N, Qt::AltModifier); },
+                               false},
+                      OverCase{"OptionsEscape", "&Options", kOptionsTemplate,
+                               [](DesktopDialog& q) { KeyToWindow(q, Qt::Key_Escape); }, false},
+                      OverCase{"AboutReturn", "&About", kAboutTemplate,
+                               [](DesktopDialog& q) { KeyToWindow(q, Qt::Key_Return); }, true},
+                      OverCase{"AboutClickOnNo", "&About", kAboutTemplate,
+                               [](DesktopDialog& q) { ClickInWindow(*q.Control(IDNO)); }, false}),
+    RowName());
+
 }  // namespace
 }  // namespace blanqor::test
