@@ -227,6 +227,9 @@ int QtShell::RunModal(QDialog& dialog, bool fromWipe, std::function<void()> dism
     loop.exec(QEventLoop::DialogExec);
     m_open.erase(std::find_if(m_open.begin(), m_open.end(),
                               [&dialog](const Open& open) { return open.Dialog == &dialog; }));
+    // The window manager would give the focus to the owner, the tile; the
+    // box or dialog still open beneath is what waits for the user.
+    if (QDialog* beneath = Innermost()) beneath->activateWindow();
     return dialog.result();
 }
 

@@ -28,7 +28,8 @@ class IconWindow;
 // desktop thread asks for while something of the wipe is open is modal to
 // the whole program, so that it comes over the wipe's box and is answered
 // first (the question before a close); otherwise a box or dialog with an
-// owner is modal to it, one without an owner to the whole program.
+// owner is modal to it, one without an owner to the whole program. When a
+// box or dialog ends, the one still open beneath it takes the focus.
 class QtShell : public QObject, public Shell {
     Q_OBJECT
   public:

@@ -632,11 +632,10 @@ TEST_P(CloseOverTheWipesBox, AsksOverItAndYesEndsTheDropThere) {
         askedOverIt =
             left != nullptr && left->isVisible() && QApplication::activeModalWidget() == &box;
         QTest::mouseClick(box.button(c.Abort), Qt::LeftButton);
-        // The user turns back to the box left open.
-        if (c.Abort == QMessageBox::No && left != nullptr) left->activateWindow();
     });
     if (c.Abort == QMessageBox::No) {
-        // The box left open is answered as it stood, and the drop goes on.
+        // The box left open has the focus again, is answered as it stood,
+        // and the drop goes on.
         if (c.Open == OpenBox::Confirmation) {
             answer.Dialog(kQuestionTemplate, yes);
         } else {
