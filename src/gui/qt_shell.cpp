@@ -185,6 +185,8 @@ int QtShell::ShowBox(HWnd owner, const std::string& text, const std::string& cap
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(detail);
     NameButtons(box);
+    // Yes is the default wherever the theme puts it, as the question's is.
+    if (IsYesNo(style)) box.setDefaultButton(QMessageBox::Yes);
     box.setWindowModality(ModalityFor(parent, fromWipe));
     RunModal(box, fromWipe, [&box] { box.done(0); });
     if (!IsYesNo(style)) return IDOK;

@@ -8,11 +8,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
@@ -766,6 +770,69 @@ INSTANTIATE_TEST_SUITE_P(
                       OverCase{"AboutClickOnNo", "&About", kAboutTemplate,
                                [](DesktopDialog& q) { ClickInWindow(*q.Control(IDNO)); }, false}),
     RowName());
+
+// The order of a box's buttons, as a platform theme gives it.
+class ButtonOrder : public QProxyStyle {
+  public:
+    explicit ButtonOrder(QDialogButtonBox::ButtonLayout layout)
+        : QProxyStyle(QStyleFactory::create("Fusion")), m_layout(layout) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_DialogButtonLayout) return m_layout;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
+  private:
+    QDialogButtonBox::ButtonLayout m_layout;
+};
+
+struct LayoutCase {
+    const char* Name;
+    QDialogButtonBox::ButtonLayout Layout;
+};
+
+class AbortDefault : public Desktop, public ::testing::WithParamInterface<LayoutCase> {
+  protected:
+    AbortDefault() : m_style(QApplication::style()->name()) {
+        QApplication::setStyle(new ButtonOrder(GetParam().Layout));
+    }
+    ~AbortDefault() override { QApplication::setStyle(m_style); }
+
+  private:
+    QString m_style;
+};
+
+// Whatever order the theme gives Yes and No, Yes is the default of the
+// question before a close and Enter answers it.
+TEST_P(AbortDefault, IsYesInEveryButtonOrder) {
+    WriteFile(dir / "a.doc", "secret");
+    QSignalSpy ended(app.get(), &DesktopApp::Ended);
+    std::string focused;
+    answer.Dialog(kQuestionTemplate,
+                  [&](DesktopDialog&) { AskToClose(app->Window(), Closing::WindowManager); });
+    answer.Box(kAbort, [&](QMessageBox& box) {
+        const QAbstractButton* yes = box.button(QMessageBox::Yes);
+        focused = std::string(static_cast<const QAbstractButton*>(box.defaultButton()) == yes
+                                  ? "default Yes"
+                                  : "default not Yes") +
+                  (box.focusWidget() == yes ? ", focus on Yes" : ", focus elsewhere");
+        KeyToWindow(box, Qt::Key_Return);
+    });
+
+    app->Wipe({dir / "a.doc"});
+
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWaitMs);
+    EXPECT_EQ(focused, "default Yes, focus on Yes");
+    EXPECT_EQ(ReadFile(dir / "a.doc"), "secret");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, AbortDefault,
+                         ::testing::Values(LayoutCase{"Windows", QDialogButtonBox::WinLayout},
+                                           LayoutCase{"Mac", QDialogButtonBox::MacLayout},
+                                           LayoutCase{"Kde", QDialogButtonBox::KdeLayout},
+                                           LayoutCase{"Gnome", QDialogButtonBox::GnomeLayout},
+                                           LayoutCase{"Android", QDialogButtonBox::AndroidLayout}),
+                         RowName());
 
 }  // namespace
 }  // namespace blanqor::test
