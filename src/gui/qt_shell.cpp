@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "core/resources.h"
+#include "core/win_const.h"
 #include "desktop_api/translation.h"
 #include "gui/desktop_dialog.h"
 #include "gui/dialog_placement.h"
@@ -180,7 +181,10 @@ int QtShell::ShowBox(HWnd owner, const std::string& text, const std::string& cap
                      unsigned style, const QString& detail, bool fromWipe) {
     if (m_ending) return DismissedBoxAnswer(style);
     QWidget* parent = WindowOf(owner);
-    QMessageBox box(BoxIcon(style), QString::fromStdString(caption), BoxText(text),
+    // A box without a caption of its own is titled with the program's name,
+    // not Qt's name of the executable.
+    QMessageBox box(BoxIcon(style), QString::fromStdString(caption.empty() ? kAppName : caption),
+                    BoxText(text),
                     IsYesNo(style) ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(detail);

@@ -279,9 +279,11 @@ TEST_F(OptionsOnDesktop, AFailedSaveIsToldAndTheProgramGoesOn) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, previousSignal);
 
-    // No caption of its own, and the file and the reason beneath.
+    // No caption of its own, so the program's name, and the file and the
+    // reason beneath.
     EXPECT_EQ(answer.Boxes, (std::vector<SeenBox>{{
                                 .Text = failed,
+                                .Caption = "Blanqor",
                                 .Icon = QMessageBox::Critical,
                                 .Buttons = QMessageBox::Ok,
                                 .HasOwner = false,
