@@ -33,7 +33,8 @@ DesktopApp::DesktopApp(FileSystem& files)
     m_mainWindow.HWindow = m_shell.Attach(m_window.get());
     m_mainWindow.SetupWindow();
     IconWindow* window = m_window.get();
-    connect(&m_worker, &WipeWorker::Idle, window, &IconWindow::ClearProgress);
+    // What the tile tells of a drop ends with it, also when another waits.
+    connect(&m_worker, &WipeWorker::TaskEnded, window, &IconWindow::ClearProgress);
     connect(&m_worker, &WipeWorker::Idle, this, &DesktopApp::Idle);
     connect(window, &IconWindow::FilesDropped, this, &DesktopApp::Wipe);
     connect(window, &IconWindow::CloseRequested, this, &DesktopApp::RequestClose);

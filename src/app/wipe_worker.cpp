@@ -59,6 +59,7 @@ void WipeWorker::run() {
             m_dispatching = false;
             idle = m_tasks.empty();
         }
+        emit TaskEnded();
         if (idle) emit Idle();
     }
 }

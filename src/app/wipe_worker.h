@@ -36,6 +36,8 @@ class WipeWorker : public QThread {
     void Stop();
 
   signals:
+    // A task has been handled.
+    void TaskEnded();
     // The last task waiting has been handled.
     void Idle();
 

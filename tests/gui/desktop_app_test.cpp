@@ -771,6 +771,29 @@ INSTANTIATE_TEST_SUITE_P(
                                [](DesktopDialog& q) { ClickInWindow(*q.Control(IDNO)); }, false}),
     RowName());
 
+// The tile tells nothing more of a drop that has ended, also when the next
+// drop, handed over meanwhile, asks its question.
+TEST_F(Desktop, TheNextDropsQuestionFindsTheProgressCleared) {
+    WriteFile(dir / "a.doc", "a");
+    WriteFile(dir / "b.doc", "b");
+    std::string title;
+    answer.Dialog(kQuestionTemplate, [&](DesktopDialog& d) {
+        app->Wipe({dir / "b.doc"});
+        Give(d, Answer::Yes);
+    });
+    answer.Dialog(kQuestionTemplate, [&](DesktopDialog& d) {
+        title = app->Window().windowTitle().toStdString();
+        Give(d, Answer::No);
+    });
+    QSignalSpy idle(app.get(), &DesktopApp::Idle);
+
+    app->Wipe({dir / "a.doc"});
+
+    QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, kWaitMs);
+    EXPECT_EQ(title, "Blanqor");
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"b.doc"});
+}
+
 // The order of a box's buttons, as a platform theme gives it.
 class ButtonOrder : public QProxyStyle {
   public:
