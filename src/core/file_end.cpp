@@ -29,10 +29,12 @@ void FileEnd::RenameAndErase(const FileInDirectory& file, const FileIdentity& di
     m_unsynced.Changed(file.Directory, directory, renamed);
     const int left = m_files.Check(current);
     if (left == 0) {
-        m_shell.MessageBox(m_owner,
-                           Formatted(Tr("%s was overwritten but could not be removed."),
-                                     {DisplayName(current.Name)}),
-                           kAppName, MB_OK | MB_ICONINFORMATION);
+        // A warning, with the system's reason beneath as the stream's boxes
+        // give theirs: the user has a name to remove by hand.
+        m_shell.FileMessageBox(m_owner,
+                               Formatted(Tr("%s was overwritten but could not be removed."),
+                                         {DisplayName(current.Name)}),
+                               kAppName, MB_OK | MB_ICONEXCLAMATION, {.Path = "", .Err = erased});
     } else if (left == ESTALE && erased == ESTALE) {
         m_shell.MessageBox(m_owner, NameTakenText(DisplayName(current.Name)), kAppName,
                            MB_OK | MB_ICONINFORMATION);

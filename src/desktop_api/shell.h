@@ -12,7 +12,7 @@ class TDialog;
 // What a box about one file tells beneath its text, for the user to act on:
 // which file, and why.
 struct FileTrouble {
-    std::string Path;  // as the program shows file names
+    std::string Path;  // as the program shows file names; empty where the text names it
     int Err = 0;       // the system's errno; 0: no reason to tell
 };
 

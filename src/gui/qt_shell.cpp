@@ -71,8 +71,6 @@ QString BoxText(const std::string& text) {
     return result;
 }
 
-// The file on one line and the system's reason, in the user's language, on
-// the next. Plain text: a name cannot bring markup into the box.
 // The buttons in the words of the program's catalogue, the dialogs' own, with
 // their keys.
 void NameButtons(QMessageBox& box) {
@@ -87,13 +85,17 @@ void NameButtons(QMessageBox& box) {
     }
 }
 
+// The file on one line, unless the text names it, and the system's reason,
+// in the user's language, on the next. Plain text: a name cannot bring
+// markup into the box.
 QString TroubleText(const FileTrouble& trouble) {
-    QString text = QString::fromStdString(trouble.Path);
+    QStringList lines;
+    if (!trouble.Path.empty()) lines += QString::fromStdString(trouble.Path);
     if (trouble.Err != 0) {
         char buffer[256];
-        text += '\n' + QString::fromLocal8Bit(strerror_r(trouble.Err, buffer, sizeof buffer));
+        lines += QString::fromLocal8Bit(strerror_r(trouble.Err, buffer, sizeof buffer));
     }
-    return text;
+    return lines.join('\n');
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "core/win_const.h"
@@ -41,6 +42,7 @@ struct LeftCase {
     const char* LeftName;         // the name that stays and is told
     const char* LeftIn;           // where it stays, below the test's directory
     bool FileOfAnotherUser;       // the file must not be the user's own: needs root
+    const char* Reason;           // why the erase failed, beneath the box's text
 };
 
 class NameLeftBehind : public ::testing::TestWithParam<LeftCase> {};
@@ -77,7 +79,7 @@ TEST_P(NameLeftBehind, IsToldWithTheNameThatStays) {
             for (const std::string& event : shell.Events) out << event << "\n";
             for (const BoxCall& box : shell.Boxes) {
                 out << "owner " << box.Owner << " caption " << box.Caption << " style " << box.Style
-                    << "\n";
+                    << " reason " << std::strerror(box.Trouble.Err) << "\n";
             }
         }
         return out.str();
@@ -88,7 +90,7 @@ TEST_P(NameLeftBehind, IsToldWithTheNameThatStays) {
     EXPECT_EQ(seen, "beep 0x20\ndialog DIALOG_1\nbox " + std::string(c.LeftName) +
                         " was overwritten but could not be removed.\nowner 7 caption Blanqor "
                         "style " +
-                        std::to_string(MB_OK | MB_ICONINFORMATION) + "\n");
+                        std::to_string(MB_OK | MB_ICONEXCLAMATION) + " reason " + c.Reason + "\n");
     const std::string left = dir / (std::string(c.LeftIn) + "/" + c.LeftName);
     EXPECT_TRUE(ReadFile(left) == std::string(3072, '\xFF')) << "the content is overwritten";
     if (std::string(c.LeftName) != "a") {
@@ -102,13 +104,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, NameLeftBehind,
                                                     .FileDirectoryMode = 0555,
                                                     .LeftName = "a",
                                                     .LeftIn = "files",
-                                                    .FileOfAnotherUser = false},
+                                                    .FileOfAnotherUser = false,
+                                                    .Reason = "Permission denied"},
                                            LeftCase{.Name = "StickyCurrentDirectory",
                                                     .CurrentDirectoryMode = 01777,
                                                     .FileDirectoryMode = 0777,
                                                     .LeftName = "DELETED.XXX",
                                                     .LeftIn = ".",
-                                                    .FileOfAnotherUser = true}),
+                                                    .FileOfAnotherUser = true,
+                                                    .Reason = "Operation not permitted"}),
                          RowName());
 
 // In a dropped folder, a file overwritten whose name cannot be removed is
