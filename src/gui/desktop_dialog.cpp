@@ -32,6 +32,30 @@ DialogUnits DrawnFor(const DialogTemplate& dialogTemplate) {
     return dialogTemplate.PointSize == 0 ? kSystemFontUnits : kTenPointUnits;
 }
 
+// The top of the template's lowest row of push buttons, in its units: the
+// lines a dialog adds under what it asks go there, above the buttons, so
+// that they are read before the answer. The template's foot when it has no
+// buttons.
+int ButtonRowTop(const DialogTemplate& dialogTemplate) {
+    constexpr std::uint32_t kBitmapButton = 0x8000;
+    int top = -1;
+    for (const TControl& c : dialogTemplate.Controls) {
+        if (c.ClassName == "BorBtn" && (c.Style & kBitmapButton) == 0) top = std::max(top, c.Y);
+    }
+    return top < 0 ? dialogTemplate.H : top;
+}
+
+// The bottom of `widget`, a text given the lines it needs at its width.
+int TallEnough(QWidget* widget) {
+    if (auto* text = qobject_cast<StaticText*>(widget)) {
+        const QRect g = text->geometry();
+        const int lines = text->LinesNeeded(g.width());
+        text->setGeometry(g.x(), g.y(), g.width(),
+                          std::max(g.height(), lines * text->fontMetrics().lineSpacing()));
+    }
+    return widget->geometry().bottom() + 1;
+}
+
 // A dialog of fixed size: the window manager offers no sizing, no minimise
 // and no maximise.
 Qt::WindowFlags DialogFlags(std::uint32_t style) {
@@ -97,24 +121,35 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
     setAccessibleName(windowTitle().trimmed());
     const DialogUnits units = DialogUnits::Of(font());
     const DialogUnits drawnFor = DrawnFor(dialogTemplate);
-    const QSize templateSize(units.ToPixelsX(dialogTemplate.W), units.ToPixelsY(dialogTemplate.H));
+    QSize templateSize(units.ToPixelsX(dialogTemplate.W), units.ToPixelsY(dialogTemplate.H));
     for (const TControl& c : dialogTemplate.Controls) {
         AddControl(c, units.ToPixels(c.X, c.Y, c.W, c.H));
     }
-    QRect room(QPoint(0, 0), templateSize);
+    const int buttonRow = units.ToPixelsY(ButtonRowTop(dialogTemplate));
+    int below = 0;  // the room the lines added above the buttons take
     for (const TControl& c : dialog.Controls) {
         QRect rect = units.Rescale(QRect(c.X, c.Y, c.W, c.H), drawnFor);
         if (c.BelowTemplate) {
-            rect.translate(0, templateSize.height());
+            rect.translate(0, buttonRow);
             if (c.W == 0) rect.setWidth(templateSize.width() - 2 * rect.x());
         }
         AddControl(c, rect);
-        room = room.united(rect);
+        if (QWidget* added = Control(c.Id); c.BelowTemplate && added != nullptr) {
+            below = std::max(below, TallEnough(added) - buttonRow);
+        }
+    }
+    const QSize margin(units.ToPixelsX(kMarginUnits), units.ToPixelsY(kMarginUnits));
+    if (below > 0) {
+        MakeRoomAbove(buttonRow, below + margin.height(), dialogTemplate.Controls.size());
+        templateSize.rheight() += below + margin.height();
+    }
+    QRect room(QPoint(0, 0), templateSize);
+    for (std::size_t i = dialogTemplate.Controls.size(); i < m_controls.size(); ++i) {
+        room = room.united(m_controls[i].second->geometry());
     }
     std::vector<QWidget*> widgets;
     for (const auto& control : m_controls) widgets.push_back(control.second);
     GiveMnemonics(widgets);
-    const QSize margin(units.ToPixelsX(kMarginUnits), units.ToPixelsY(kMarginUnits));
     FitControls(widgets, room.adjusted(margin.width(), 0, -margin.width(), 0),
                 units.ToPixelsX(kGapUnits));
     QSize client = templateSize;
@@ -128,6 +163,17 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
     m_style->setParent(this);
     ChainTabStops();
     connect(qApp, &QApplication::focusChanged, this, &DesktopDialog::OnFocusChanged);
+}
+
+// Moves the template's controls from `row` down by `shift`, and last in
+// the order a screen reader reads the dialog in.
+void DesktopDialog::MakeRoomAbove(int row, int shift, std::size_t templateControls) {
+    for (std::size_t i = 0; i < templateControls && i < m_controls.size(); ++i) {
+        QWidget* widget = m_controls[i].second;
+        if (widget->geometry().top() < row) continue;
+        widget->move(widget->pos() + QPoint(0, shift));
+        widget->raise();
+    }
 }
 
 void DesktopDialog::AddControl(const TControl& control, const QRect& place) {

@@ -47,6 +47,7 @@ class DesktopDialog : public QDialog, public DialogWindow {
 
   private:
     void AddControl(const TControl& control, const QRect& place);
+    void MakeRoomAbove(int row, int shift, std::size_t templateControls);
     void ChainTabStops();
     void OnFocusChanged(QWidget* from, QWidget* to);
     bool MayLeaveFor(QWidget* to);

@@ -30,7 +30,7 @@ constexpr int kWaitMs = 20000;
 struct SeenCaution {
     std::string Text;  // empty: no caution control
     bool Fits = false;
-    bool BelowTheOthers = false;
+    bool BetweenQuestionAndButtons = false;
     QSize Size;
     QSize TemplateSize;
 };
@@ -49,10 +49,15 @@ SeenCaution Look(DesktopDialog& dialog) {
     for (const QString& line : lines) {
         seen.Fits = seen.Fits && caution->fontMetrics().horizontalAdvance(line) <= place.width();
     }
-    seen.BelowTheOthers = true;
-    for (int id : {id_Name, IDYES, IDNO, id_YesAll}) {
-        seen.BelowTheOthers =
-            seen.BelowTheOthers && dialog.Control(id)->geometry().bottom() < place.top();
+    // Between the question and its answers, on the screen and in the order
+    // a screen reader reads the dialog.
+    const QObjectList& children = dialog.children();
+    seen.BetweenQuestionAndButtons = dialog.Control(id_Name)->geometry().bottom() < place.top();
+    for (int id : {IDYES, IDNO, id_YesAll}) {
+        QWidget* button = dialog.Control(id);
+        seen.BetweenQuestionAndButtons = seen.BetweenQuestionAndButtons &&
+                                         place.bottom() < button->geometry().top() &&
+                                         children.indexOf(caution) < children.indexOf(button);
     }
     return seen;
 }
@@ -98,7 +103,8 @@ TEST_P(ConfirmCaution, StandsUnderTheQuestionOnlyWhereTheOverwriteMayNotDestroy)
         EXPECT_EQ(seen.Size, seen.TemplateSize);
     } else {
         EXPECT_TRUE(seen.Fits) << "the caution is cut off or leaves the dialog";
-        EXPECT_TRUE(seen.BelowTheOthers) << "the caution overlaps the question or the buttons";
+        EXPECT_TRUE(seen.BetweenQuestionAndButtons)
+            << "the caution is not between the question and the buttons";
         EXPECT_EQ(seen.Size.width(), seen.TemplateSize.width());
         EXPECT_GT(seen.Size.height(), seen.TemplateSize.height());
     }
