@@ -325,6 +325,12 @@ TEST_P(FileManagerMenu, HandsOverExactlyWhatWasChosenInTheFolderOnShow) {
         GTEST_SKIP() << manager.Needs << " is missing (" << manager.Package << ", in .ci/packages)";
     }
     if (FindTool("dbus-daemon").empty()) GTEST_SKIP() << "dbus-daemon is not installed";
+    // KIO runs a service menu from outside the system's folders only when
+    // root owns it or it is executable: the test's install under a folder
+    // of its own belongs to root only where the test runs as root.
+    if (manager.Name == std::string("Dolphin") && !IsRoot()) {
+        GTEST_SKIP() << "Dolphin takes a service menu of the test's own install only as root's";
+    }
     QProcess probe;
     probe.start(BLANQOR_SYSTEM_PYTHON, {"-c", "import gi; gi.require_version('Atspi', '2.0')"});
     if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
