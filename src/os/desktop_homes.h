@@ -5,9 +5,9 @@
 
 namespace blanqor {
 
-// Where the desktop keeps what it knows about the user's files, by the XDG
-// Base Directory Specification. A variable that is unset, empty or not an
-// absolute path is ignored, as the specification says; an empty member
+// Where the desktop keeps what it knows about the user's files: the XDG
+// base directories. A variable that is unset, empty or not an absolute
+// path is ignored, as freedesktop.org's rules for them say; an empty member
 // means there is no such directory to look in (no HOME either).
 struct DesktopHomes {
     std::string Cache;  // $XDG_CACHE_HOME, else $HOME/.cache
