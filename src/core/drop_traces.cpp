@@ -37,8 +37,8 @@ std::string Plural(std::size_t count, const char* one, const char* many) {
 
 }  // namespace
 
-DropTraces::DropTraces(DesktopHomes homes, std::span<const unsigned char> patterns)
-    : m_homes(std::move(homes)), m_wipes(patterns, kTraceThreads) {}
+DropTraces::DropTraces(DesktopHomes homes, std::span<const unsigned char> patterns, WipeHold& hold)
+    : m_homes(std::move(homes)), m_hold(hold), m_wipes(patterns, kTraceThreads, hold) {}
 
 void DropTraces::FileGone(int directory, const std::string& name, const std::string& path) {
     Open();
@@ -135,6 +135,7 @@ void DropTraces::WipeIfThere(const std::shared_ptr<const TraceDirectory>& direct
 std::string DropTraces::Finish() {
     if (!m_opened) return {};
     TraceWipes::Ends ends = m_wipes.Wait();
+    m_hold.Wait();
     for (const auto& folder : ends.Changed) SyncTraceDirectory(*folder);
     const std::string list = m_data.Path + "/" + kRecentList;
     if (!m_unlisted.empty()) {

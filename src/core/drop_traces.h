@@ -27,10 +27,11 @@ namespace blanqor {
 //
 // Only the wipe thread calls it; the traces found are overwritten beside
 // it (TraceWipes). What could not be removed is counted by where it stayed,
-// for the one box at the end of the drop.
+// for the one box at the end of the drop. Every write waits while `hold`
+// holds the wipe.
 class DropTraces {
   public:
-    DropTraces(DesktopHomes homes, std::span<const unsigned char> patterns);
+    DropTraces(DesktopHomes homes, std::span<const unsigned char> patterns, WipeHold& hold);
 
     // The file `name` in the directory held on `directory`, known to the
     // user as `path`, was wiped and its name is gone.
@@ -55,6 +56,7 @@ class DropTraces {
                      const std::string& name);
 
     DesktopHomes m_homes;
+    WipeHold& m_hold;
     bool m_opened = false;
     std::vector<std::shared_ptr<const TraceDirectory>> m_thumbnails;
     std::vector<std::string> m_unsearched;  // thumbnail folders that are links

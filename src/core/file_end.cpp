@@ -48,7 +48,7 @@ void FileEnd::FolderRemoved(int directory, const std::string& name, const std::s
 }
 
 void FileEnd::StartDrop(std::span<const unsigned char> patterns) {
-    m_traces.emplace(DesktopHomes::FromEnvironment(), patterns);
+    m_traces.emplace(DesktopHomes::FromEnvironment(), patterns, m_hold);
 }
 
 void FileEnd::EndDrop() {

@@ -8,6 +8,7 @@
 
 #include "core/directory_syncs.h"
 #include "core/drop_traces.h"
+#include "core/wipe_hold.h"
 #include "desktop_api/shell.h"
 #include "os/file_system.h"
 
@@ -22,10 +23,15 @@ class FileEnd {
     // Boxes are owned by the window whose handle `owner` holds. The names
     // changed may wait `nameSyncDelay` for their directory's sync, so that a
     // drop of many small files pays for it once in a while instead of for
-    // every file; zero syncs after every file.
-    FileEnd(FileSystem& files, Shell& shell, const HWnd& owner,
+    // every file; zero syncs after every file. The traces wait while `hold`
+    // holds the wipe.
+    FileEnd(FileSystem& files, Shell& shell, const HWnd& owner, WipeHold& hold,
             std::chrono::milliseconds nameSyncDelay)
-        : m_files(files), m_shell(shell), m_owner(owner), m_nameSyncDelay(nameSyncDelay) {}
+        : m_files(files),
+          m_shell(shell),
+          m_owner(owner),
+          m_hold(hold),
+          m_nameSyncDelay(nameSyncDelay) {}
 
     // `file`, in the directory `directory` (held on file.Directory), known
     // to the user as `path`.
@@ -62,6 +68,7 @@ class FileEnd {
     FileSystem& m_files;
     Shell& m_shell;
     const HWnd& m_owner;
+    WipeHold& m_hold;
     std::chrono::milliseconds m_nameSyncDelay;
     DirectorySyncs m_unsynced{m_files};
     bool m_eraseInPlace = false;

@@ -5,8 +5,8 @@
 
 namespace blanqor {
 
-TraceWipes::TraceWipes(std::span<const unsigned char> patterns, std::size_t threads)
-    : m_patterns(patterns.begin(), patterns.end()), m_threads(threads) {}
+TraceWipes::TraceWipes(std::span<const unsigned char> patterns, std::size_t threads, WipeHold& hold)
+    : m_patterns(patterns.begin(), patterns.end()), m_threads(threads), m_hold(hold) {}
 
 TraceWipes::~TraceWipes() {
     Wait();
@@ -44,7 +44,8 @@ void TraceWipes::Run() {
         ++m_busy;
         m_changed.notify_all();
         lock.unlock();
-        const TraceEnd end = WipeTrace(*job.Directory, job.Name, m_patterns);
+        const TraceEnd end =
+            WipeTrace(*job.Directory, job.Name, m_patterns, [this] { m_hold.Wait(); });
         lock.lock();
         --m_busy;
         if (end == TraceEnd::Stayed) ++m_ends.Stayed[job.Directory->Path];

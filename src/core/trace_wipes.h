@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/wipe_hold.h"
 #include "os/trace_files.h"
 
 namespace blanqor {
@@ -22,12 +23,20 @@ namespace blanqor {
 // together and beside the wipe of the next files, not one after the other
 // on the wipe thread. A trace is handed over once its file's name is gone;
 // by Wait every one handed over is done.
+//
+// They wait in the wipe's hold like the file wipe, before every write, sync
+// and removal: while the desktop asks something that decides the wipe's
+// fate, nothing of a trace is written either. An abort does not stop them:
+// each trace handed over is that of a file already destroyed, whose
+// thumbnail would be the last picture of it. The user who stops the wipe
+// keeps the files not yet wiped; a trace of a file gone keeps nothing worth
+// having, and there are at most kMostWaiting of them and one per thread.
 class TraceWipes {
   public:
     // At most this many traces wait at once; Wipe waits for room beyond.
     static constexpr std::size_t kMostWaiting = 64;
 
-    TraceWipes(std::span<const unsigned char> patterns, std::size_t threads);
+    TraceWipes(std::span<const unsigned char> patterns, std::size_t threads, WipeHold& hold);
     TraceWipes(const TraceWipes&) = delete;
     TraceWipes& operator=(const TraceWipes&) = delete;
     ~TraceWipes();
@@ -51,6 +60,7 @@ class TraceWipes {
 
     std::vector<unsigned char> m_patterns;
     std::size_t m_threads;
+    WipeHold& m_hold;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Job> m_waiting;

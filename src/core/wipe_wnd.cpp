@@ -15,7 +15,7 @@ TWipeWnd::TWipeWnd(const std::string& title, Shell& shell, FileSystem& files, Wi
       m_dropsWaiting(std::move(desk.DropsWaiting)),
       m_freeSpaceChosen(std::move(desk.FreeSpaceChosen)),
       m_progress(std::move(desk.OnProgress)),
-      m_end(files, shell, HWindow, desk.NameSyncDelay),
+      m_end(files, shell, HWindow, m_gate.Hold(), desk.NameSyncDelay),
       m_ahead{files, m_gate, m_progress, m_end, SecureWipe, CacheSize, desk.FilesInFlight},
       m_folders(
           shell, HWindow, m_ahead,

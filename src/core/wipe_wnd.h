@@ -77,6 +77,7 @@ class TWipeWnd : public TWindow {
     // TBufStream::kBatchBytes) finishes, the file is closed with what was
     // still pending in the stream dropped, and nothing more of it or of the
     // drop is written, renamed or erased. Final for the life of the window.
+    // The desktop's traces of the files already gone still go (TraceWipes).
     void Abort() { m_gate.Abort(); }
     bool Aborted() const { return m_gate.Aborted(); }
     // Held while CanClose asks whether to abort: the wipe goes no further

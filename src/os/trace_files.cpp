@@ -21,17 +21,19 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }
 
 // One pass of `pattern` over the first `size` bytes, on the disk when it
-// returns true.
-bool OverwriteWith(int fd, unsigned char pattern, off_t size) {
+// returns true; `pause` before each write and the sync.
+bool OverwriteWith(int fd, unsigned char pattern, off_t size, const std::function<void()>& pause) {
     std::array<unsigned char, kChunk> chunk;
     chunk.fill(pattern);
     for (off_t at = 0; at < size;) {
+        pause();
         const auto count = static_cast<std::size_t>(std::min<off_t>(size - at, kChunk));
         const ssize_t n = ::pwrite(fd, chunk.data(), count, at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         at += n;
     }
+    pause();
     return ::fdatasync(fd) == 0;
 }
 
@@ -139,7 +141,7 @@ bool Present(const TraceDirectory& directory, const std::string& name) {
 }
 
 TraceEnd WipeTrace(const TraceDirectory& directory, const std::string& name,
-                   std::span<const unsigned char> patterns) {
+                   std::span<const unsigned char> patterns, const std::function<void()>& pause) {
     struct stat found {};
     if (::fstatat(directory.Handle(), name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno == ENOENT ? TraceEnd::Absent : TraceEnd::Stayed;
@@ -151,9 +153,10 @@ TraceEnd WipeTrace(const TraceDirectory& directory, const std::string& name,
     if (fd < 0) return TraceEnd::Stayed;
     bool overwritten = true;
     for (const unsigned char pattern : patterns) {
-        overwritten = overwritten && OverwriteWith(fd, pattern, found.st_size);
+        overwritten = overwritten && OverwriteWith(fd, pattern, found.st_size, pause);
     }
     overwritten = ::close(fd) == 0 && overwritten;
+    pause();
     struct stat now {};
     // The name is removed only while it is still the file overwritten: a
     // thumbnailer may have put a new file under it meanwhile.

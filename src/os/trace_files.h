@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,8 +58,9 @@ bool Present(const TraceDirectory& directory, const std::string& name);
 
 // Overwrites the regular file `name` in `directory` with each of `patterns`
 // in turn over its whole length, each pass synced before the next, then
-// removes the name while it still refers to that file.
+// removes the name while it still refers to that file. `pause` is called
+// before each write, sync and the removal, and may wait there.
 TraceEnd WipeTrace(const TraceDirectory& directory, const std::string& name,
-                   std::span<const unsigned char> patterns);
+                   std::span<const unsigned char> patterns, const std::function<void()>& pause);
 
 }  // namespace blanqor

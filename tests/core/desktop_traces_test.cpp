@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
+#include <thread>
+#include <utility>
 
 #include "core/win_const.h"
 #include "support/row_name.h"
@@ -97,6 +101,66 @@ TEST_F(Traces, AFolderKeptKeepsItsEntry) {
 
     EXPECT_EQ(desktop.List(), ListWith(ListEntry(UriOf(folder))));
 }
+
+// The close question holds the traces of a file gone as it holds the file
+// wipe; after the answer they go, also where the answer aborts the drop:
+// its file is destroyed already, and only the files after it are kept.
+struct HoldCase {
+    const char* Name;
+    bool Abort;
+};
+
+class HeldTraces : public Traces, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(HeldTraces, WaitForTheAnswerAndGoOnceTheirFileIsGone) {
+    std::vector<std::string> paths;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        paths.push_back(dir / name);
+        WriteFile(paths.back(), "secret");
+        desktop.Plant(paths.back());
+    }
+    const std::string normal = desktop.Thumbnail("normal", UriOf(paths[0]));
+    const std::string before = ReadFile(normal);
+    // The files after it are asked about only where the drop goes on.
+    const std::size_t asked = GetParam().Abort ? 1 : paths.size();
+    for (std::size_t k = 0; k < asked; ++k) shell.AnswerDialog(IDYES);
+    // The question opens as the first file's name is gone.
+    std::optional<WipeHold::Scope> held;
+    bool opened = false;
+    files.AfterErase = [&] {
+        if (!std::exchange(opened, true)) held.emplace(window.Hold());
+    };
+    std::thread wipe([&] { Drop(paths); });
+
+    // The wipe thread, and a thread for each of the first file's traces
+    // that are files (all but GTK's entry).
+    const int waiting = 1 + static_cast<int>(DesktopTraces::All().size()) - 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (window.Hold().Waiting() < waiting && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(window.Hold().Waiting(), waiting);
+    EXPECT_EQ(desktop.Remaining(paths[0]), DesktopTraces::All());
+    EXPECT_EQ(ReadFile(normal), before);
+    if (GetParam().Abort) window.Abort();
+    held.reset();
+    wipe.join();
+
+    EXPECT_EQ(desktop.Remaining(paths[0]), kNone);
+    for (std::size_t k = 1; k < paths.size(); ++k) {
+        if (!GetParam().Abort) {
+            EXPECT_EQ(desktop.Remaining(paths[k]), kNone) << paths[k];
+            continue;
+        }
+        EXPECT_EQ(ReadFile(paths[k]), "secret");
+        EXPECT_EQ(desktop.Remaining(paths[k]), DesktopTraces::All()) << paths[k];
+    }
+    EXPECT_EQ(OnlyBox(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HeldTraces,
+                         ::testing::Values(HoldCase{"No", false}, HoldCase{"Yes", true}),
+                         RowName());
 
 struct NameCase {
     const char* Name;

@@ -145,7 +145,9 @@ int FaultyFileSystem::Rename(const FileInDirectory& from, int toDirectory, const
 
 int FaultyFileSystem::Erase(const FileInDirectory& file) {
     Record("erase " + file.Name, NameOf(file.Identity));
-    return PosixFileSystem::Erase(file);
+    const int err = PosixFileSystem::Erase(file);
+    if (AfterErase) AfterErase();
+    return err;
 }
 
 int FaultyFileSystem::SyncDirectory(int directory) {

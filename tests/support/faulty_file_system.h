@@ -33,6 +33,8 @@ class FaultyFileSystem : public PosixFileSystem {
     std::function<void(std::int64_t offset)> BeforeWrite;
     // Called before every close, on the thread that closes.
     std::function<void()> BeforeClose;
+    // Called after every erase, on the thread that erases.
+    std::function<void()> AfterErase;
     // Adds `entry` of the test's own to Log, in order with the calls.
     void Note(const std::string& entry);
 
