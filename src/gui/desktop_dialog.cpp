@@ -21,6 +21,11 @@ namespace {
 // the dialog's edge, and between neighbours, in dialog units.
 constexpr int kMarginUnits = 4;
 constexpr int kGapUnits = 2;
+// Room between a text and the side and the top or foot of the frame it
+// stands in, in dialog units: the templates' own room beside it, and below
+// it the gap, as a line carries the room of its descent.
+constexpr int kTextInsetAcross = 3;
+constexpr int kTextInsetDown = kGapUnits;
 
 // The base units of the font a template was drawn for: the pixel positions
 // of the controls added to it count in these. The old system font, or the
@@ -151,7 +156,8 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
     for (const auto& control : m_controls) widgets.push_back(control.second);
     GiveMnemonics(widgets);
     FitControls(widgets, room.adjusted(margin.width(), 0, -margin.width(), 0),
-                units.ToPixelsX(kGapUnits));
+                units.ToPixelsX(kGapUnits),
+                QSize(units.ToPixelsX(kTextInsetAcross), units.ToPixelsY(kTextInsetDown)));
     QSize client = templateSize;
     for (std::size_t i = dialogTemplate.Controls.size(); i < m_controls.size(); ++i) {
         const QRect rect = m_controls[i].second->geometry();

@@ -29,10 +29,14 @@ const QWidget* FrameOf(const QWidget* widget, const std::vector<QWidget*>& contr
     return nullptr;
 }
 
+// The room `widget` may take: inside the frame that holds it, `inset` from
+// its edges, or else the client area.
 QRect Container(const QWidget* widget, const std::vector<QWidget*>& controls, const QRect& client,
-                int gap) {
+                const QSize& inset) {
     const QWidget* frame = FrameOf(widget, controls);
-    return frame != nullptr ? frame->geometry().adjusted(gap, gap, -gap, -gap) : client;
+    if (frame == nullptr) return client;
+    return frame->geometry().adjusted(inset.width(), inset.height(), -inset.width(),
+                                      -inset.height());
 }
 
 bool IsObstacle(const QWidget* other, const QWidget* widget,
@@ -136,7 +140,7 @@ void Grow(QWidget* widget, const std::vector<QWidget*>& controls, const QRect& c
     const QSize needed = Needed(widget);
     if (needed.isEmpty()) return;
     const QRect place = widget->geometry();
-    const QRect container = Container(widget, controls, client, gap);
+    const QRect container = Container(widget, controls, client, QSize(gap, gap));
     const int height = std::max(place.height(), needed.height());
     const bool fromLeft = qobject_cast<QCheckBox*>(widget) != nullptr;
     const int reach = std::max(place.width(), needed.width());
@@ -152,10 +156,10 @@ void Grow(QWidget* widget, const std::vector<QWidget*>& controls, const QRect& c
 
 // Gives a text the width it needs in the free room of its rows, then the
 // lines it needs below as far as they are free.
-void FitText(StaticText* text, const std::vector<QWidget*>& controls, const QRect& client,
-             int gap) {
+void FitText(StaticText* text, const std::vector<QWidget*>& controls, const QRect& client, int gap,
+             const QSize& textInset) {
     const QRect place = text->geometry();
-    const QRect container = Container(text, controls, client, gap);
+    const QRect container = Container(text, controls, client, textInset);
     const int line = text->fontMetrics().lineSpacing();
     const int top = place.top();
     const int firstBottom = top + std::max(place.height(), line) - 1;
@@ -207,10 +211,13 @@ StaticText* LabelOf(const QLineEdit* edit, const std::vector<QWidget*>& controls
 
 }  // namespace
 
-void FitControls(const std::vector<QWidget*>& controls, const QRect& client, int gap) {
+void FitControls(const std::vector<QWidget*>& controls, const QRect& client, int gap,
+                 const QSize& textInset) {
     for (QWidget* widget : controls) Grow(widget, controls, client, gap);
     for (QWidget* widget : controls) {
-        if (auto* text = qobject_cast<StaticText*>(widget)) FitText(text, controls, client, gap);
+        if (auto* text = qobject_cast<StaticText*>(widget)) {
+            FitText(text, controls, client, gap, textInset);
+        }
     }
 }
 

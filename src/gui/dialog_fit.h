@@ -13,8 +13,11 @@ namespace blanqor {
 // control, out of the frame that holds it or out of `client`. A text that
 // still lacks room wraps onto the free lines below it and is shortened in the
 // middle where even those are too few. `client` is the room for controls
-// outside frames, `gap` the room kept between neighbours and inside frames.
-void FitControls(const std::vector<QWidget*>& controls, const QRect& client, int gap);
+// outside frames, `gap` the room kept between neighbours and inside frames,
+// `textInset` the room kept between a text and the edges of its frame (wider
+// and taller, as letters that run up to a drawn edge read as cut).
+void FitControls(const std::vector<QWidget*>& controls, const QRect& client, int gap,
+                 const QSize& textInset);
 
 // Gives the push buttons with a text, and the text that labels an edit,
 // a mnemonic where they have none: the first letter of a word, or else any

@@ -11,11 +11,16 @@
 
 #include "gui/contrast.h"
 #include "gui/dialog_controls.h"
+#include "gui/dialog_units.h"
 
 namespace blanqor::test {
 namespace {
 
 constexpr int kIconSpacing = 4;
+// The least room between a text's letters and the side, and the top or foot,
+// of what holds it, in dialog units.
+constexpr int kTextMarginAcross = 3;
+constexpr int kTextMarginDown = 2;
 
 std::string Name(const QWidget* widget) {
     return std::string(widget->metaObject()->className()) + " " +
@@ -216,6 +221,29 @@ void CheckEdges(const DesktopDialog& dialog, const std::vector<const QWidget*>& 
     }
 }
 
+// Whether the letters of `text`, as its alignment places them, keep
+// `margin` from the edges of what holds them: the frame they stand in, or
+// the dialog. A line that runs into an edge reads as cut.
+void CheckMargin(const StaticText* text, const std::vector<const QWidget*>& controls,
+                 const QRect& client, const QMargins& margin, std::vector<std::string>& faults) {
+    const QRect letters =
+        text->fontMetrics()
+            .boundingRect(text->contentsRect(), static_cast<int>(text->alignment()),
+                          Plain(text->text()))
+            .translated(text->pos());
+    QRect holder = client;
+    for (const QWidget* other : controls) {
+        auto* frame = qobject_cast<const ShadeFrame*>(other);
+        if (frame != nullptr && frame->geometry().contains(text->geometry().center())) {
+            holder = frame->geometry();
+        }
+    }
+    if (!holder.marginsRemoved(margin).contains(letters)) {
+        faults.push_back(Name(text) + ": \"" + text->text().toStdString() + "\" " + Str(letters) +
+                         " runs into the edge of " + Str(holder));
+    }
+}
+
 bool Overlap(const QWidget* a, const QWidget* b) {
     const QRect ga = a->geometry();
     const QRect gb = b->geometry();
@@ -255,6 +283,10 @@ QPalette DarkPalette() {
 std::vector<std::string> LayoutFaults(const DesktopDialog& dialog) {
     std::vector<std::string> faults;
     std::vector<const QWidget*> controls;
+    const DialogUnits units = DialogUnits::Of(dialog.font());
+    const int across = units.ToPixelsX(kTextMarginAcross);
+    const int down = units.ToPixelsY(kTextMarginDown);
+    const QMargins margin(across, down, across, down);
     for (const QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isVisibleTo(&dialog)) controls.push_back(child);
     }
@@ -270,7 +302,10 @@ std::vector<std::string> LayoutFaults(const DesktopDialog& dialog) {
                                  Name(controls[j]) + " " + Str(controls[j]->geometry()));
             }
         }
-        if (auto* text = qobject_cast<const StaticText*>(c)) CheckText(text, faults);
+        if (auto* text = qobject_cast<const StaticText*>(c)) {
+            CheckText(text, faults);
+            CheckMargin(text, controls, dialog.rect(), margin, faults);
+        }
         if (auto* button = qobject_cast<const QPushButton*>(c)) CheckButton(button, faults);
         if (auto* check = qobject_cast<const QCheckBox*>(c)) CheckCheckBox(check, faults);
         if (auto* edit = qobject_cast<const QLineEdit*>(c)) CheckEdit(edit, faults);
