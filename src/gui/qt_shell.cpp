@@ -214,6 +214,12 @@ int QtShell::ShowDialog(TDialog& dialog, bool fromWipe) {
 // A modal window blocks every window opened before it, not those after: what
 // the wipe asks while a dialog of the desktop thread is open is modal too,
 // so that it answers, and the dialog under it once it has gone.
+// Otherwise what the wipe asks (the question above all) is modal to nothing,
+// for the window manager too, on purpose: Qt marks a modal window
+// _NET_WM_STATE_MODAL, and window managers then hand every focus meant for
+// its transient parent, the tile, to it, so that while a question waits the
+// tile's menu would not open from the keyboard, and a click on the tile
+// would raise the question over it.
 Qt::WindowModality QtShell::ModalityFor(const QWidget* parent, bool fromWipe) const {
     const auto anyOpen = [this](bool wipe) {
         return std::any_of(m_open.begin(), m_open.end(),
