@@ -4,10 +4,12 @@
 // aims at, and wholly inside the screen; the tile's menu answers while a
 // question is open.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,6 +29,9 @@ using namespace std::chrono_literals;
 
 constexpr ScreenArea kScreen{0, 0, 1024, 768};
 const std::string kSecret = "the quarterly figures\n";
+// How far from the tile a window beside it may stand: the gap the program
+// keeps, and the room it keeps for a frame larger than openbox's.
+constexpr int kBeside = 48;
 
 bool Meet(const ScreenArea& a, const ScreenArea& b) {
     return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height &&
@@ -37,6 +42,14 @@ bool Inside(const ScreenArea& inner, const ScreenArea& outer) {
     return inner.X >= outer.X && inner.Y >= outer.Y &&
            inner.X + inner.Width <= outer.X + outer.Width &&
            inner.Y + inner.Height <= outer.Y + outer.Height;
+}
+
+// The room between two rectangles that do not meet, along the axis that
+// parts them most.
+int Apart(const ScreenArea& a, const ScreenArea& b) {
+    const int across = std::max(a.X - (b.X + b.Width), b.X - (a.X + a.Width));
+    const int down = std::max(a.Y - (b.Y + b.Height), b.Y - (a.Y + a.Height));
+    return std::max({across, down, 0});
 }
 
 std::string Describe(const ScreenArea& area) {
@@ -63,10 +76,13 @@ std::optional<ScreenArea> Framed(const XSession& session, const std::string& win
                       area->Height + top + bottom};
 }
 
-// The real program, alone on a display of its own, with a tile at `at`.
+// The real program, alone on a display of its own. With `fileSizeLimit`, it
+// may write no byte of a file from that offset on (RLIMIT_FSIZE), so that
+// each such write fails as a write to a full disk does.
 class Program {
   public:
-    explicit Program(const XSession& session) : m_session(session) {
+    explicit Program(const XSession& session, std::optional<rlim_t> fileSizeLimit = {})
+        : m_session(session) {
         const std::string run = m_dir / "run";
         mkdir(run.c_str(), 0700);
         m_environment = session.Environment({
@@ -76,9 +92,18 @@ class Program {
             "XDG_CACHE_HOME=" + (m_dir / "home/.cache"),
             "XDG_RUNTIME_DIR=" + run,
         });
-        m_program.emplace(
-            std::vector<std::string>{BLANQOR_PROGRAM},
-            ChildSetup{.Cwd = m_dir.Path(), .Environment = m_environment, .DiscardOutput = true});
+        const auto limit = [fileSizeLimit]() -> std::string {
+            if (!fileSizeLimit) return {};
+            // Told by EFBIG rather than ended by SIGXFSZ.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit bytes{*fileSizeLimit, *fileSizeLimit};
+            return setrlimit(RLIMIT_FSIZE, &bytes) == 0 ? "" : "setrlimit failed";
+        };
+        m_program.emplace(std::vector<std::string>{BLANQOR_PROGRAM},
+                          ChildSetup{.Cwd = m_dir.Path(),
+                                     .Environment = m_environment,
+                                     .DiscardOutput = true,
+                                     .BeforeExec = limit});
         m_tile = session.WaitForWindow("^Blanqor$", 20s);
     }
     Program(const Program&) = delete;
@@ -88,10 +113,12 @@ class Program {
     }
 
     const std::string& Tile() const { return m_tile; }
-    std::string File(const std::string& name) const {
-        WriteFile(m_dir / name, kSecret);
+    std::string File(const std::string& name, const std::string& content = kSecret) const {
+        WriteFile(m_dir / name, content);
         return m_dir / name;
     }
+    // Where a file named `name` would be; none is there.
+    std::string Missing(const std::string& name) const { return m_dir / name; }
     // Hands `path` over to the running program, as a file manager's entry does.
     bool HandOver(const std::string& path) const {
         ChildProcess later({BLANQOR_PROGRAM, "--", path},
@@ -130,6 +157,18 @@ void ExpectClearOfTile(const XSession& session, const std::string& window, const
     EXPECT_FALSE(Meet(*area, *tileArea))
         << what << " " << Describe(*area) << " covers the tile " << Describe(*tileArea);
     EXPECT_TRUE(Inside(*area, kScreen)) << what << " " << Describe(*area) << " leaves the screen";
+}
+
+// Checks that `window` comes beside the tile: clear of it, on the screen,
+// and close by, not where the window system would have put it.
+void ExpectBesideTile(const XSession& session, const std::string& window, const std::string& tile,
+                      const std::string& what) {
+    ExpectClearOfTile(session, window, tile, what);
+    const std::optional<ScreenArea> tileArea = Geometry(session, tile);
+    const std::optional<ScreenArea> area = Framed(session, window);
+    ASSERT_TRUE(tileArea && area) << what;
+    EXPECT_LE(Apart(*area, *tileArea), kBeside)
+        << what << " " << Describe(*area) << " is far from the tile " << Describe(*tileArea);
 }
 
 struct TilePlace {
@@ -254,6 +293,42 @@ TEST_F(DialogPlace, AboutOptionsAndTheRangeBoxStayClearOfTheTile) {
     ASSERT_TRUE(session.Activate(options));
     ASSERT_TRUE(session.Key({"Escape"}));
     EXPECT_TRUE(program.Gone(options));
+}
+
+// The boxes the wipe shows on its own, with no dialog open to cause them,
+// come beside the tile: a stream that cannot be opened (the file is gone),
+// and a failed write (the program may write no further into the file) with
+// the question whether to go on after it.
+TEST_F(DialogPlace, TheStreamBoxesComeBesideTheTile) {
+    constexpr rlim_t kWritable = 1 << 20;
+    Program program(session, kWritable);
+    ASSERT_FALSE(program.Tile().empty()) << "the program showed no tile";
+    ASSERT_TRUE(session.Xdotool({"windowmove", "--sync", program.Tile(), "464", "339"}));
+
+    ASSERT_TRUE(program.HandOver(program.Missing("gone.txt")));
+    const std::string cannotOpen = program.WaitForDialog();
+    ASSERT_FALSE(cannotOpen.empty()) << "no box told of the file that is gone";
+    ExpectBesideTile(session, cannotOpen, program.Tile(), "the box of a stream not opened");
+    ASSERT_TRUE(session.Activate(cannotOpen));
+    ASSERT_TRUE(session.Key({"Return"}));
+    ASSERT_TRUE(program.Gone(cannotOpen));
+
+    const std::string file = program.File("large.bin", std::string(4 * kWritable, 'x'));
+    ASSERT_TRUE(program.HandOver(file));
+    const std::string question = program.WaitForDialog();
+    ASSERT_FALSE(question.empty()) << "no question came";
+    ASSERT_TRUE(session.Activate(question));
+    ASSERT_TRUE(session.Key({"Return"}));  // Yes
+    ASSERT_TRUE(program.Gone(question));
+    const std::string writeFailed = program.WaitForDialog();
+    ASSERT_FALSE(writeFailed.empty()) << "no box told of the failed write";
+    ExpectBesideTile(session, writeFailed, program.Tile(), "the box of a failed write");
+    ASSERT_TRUE(session.Activate(writeFailed));
+    ASSERT_TRUE(session.Key({"Return"}));
+    ASSERT_TRUE(program.Gone(writeFailed));
+    const std::string goOn = program.WaitForDialog();
+    ASSERT_FALSE(goOn.empty()) << "no question whether to go on came";
+    ExpectBesideTile(session, goOn, program.Tile(), "the question whether to go on");
 }
 
 }  // namespace
