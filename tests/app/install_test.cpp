@@ -33,6 +33,19 @@ const std::string kNautilusExtension = "usr/share/nautilus-python/extensions/bla
 const std::string kCajaExtension = "usr/share/caja-python/extensions/blanqor.py";
 const std::string kManualPage = "usr/share/man/man1/blanqor.1.gz";
 
+// The languages the manual page is translated into: those of the program's
+// catalogues where the build had po4a, none otherwise.
+std::vector<std::string> ManualLanguages() {
+    std::vector<std::string> languages;
+    std::istringstream list(BLANQOR_MANUAL_LANGUAGES);
+    for (std::string language; list >> language;) languages.push_back(language);
+    return languages;
+}
+
+std::string ManualPage(const std::string& language) {
+    return "usr/share/man/" + language + "/man1/blanqor.1.gz";
+}
+
 std::set<std::string> ExpectedFiles() {
     std::set<std::string> files = {
         "usr/bin/blanqor",
@@ -57,6 +70,7 @@ std::set<std::string> ExpectedFiles() {
     for (std::string language; languages >> language;) {
         files.insert("usr/share/locale/" + language + "/LC_MESSAGES/blanqor.mo");
     }
+    for (const std::string& language : ManualLanguages()) files.insert(ManualPage(language));
     return files;
 }
 
@@ -366,6 +380,75 @@ TEST_F(Installed, ManualPageNamesEveryOptionOfTheHelp) {
         }
         EXPECT_NE(page.Output.find(name), std::string::npos) << name << " is not in the manual";
     }
+}
+
+struct Rendered {
+    int ExitCode = -1;
+    std::string Text;
+    std::string Warnings;
+};
+
+// The manual page `page` as man shows it, 80 columns wide in UTF-8, and what
+// groff warned of while it laid the page out (the way lintian renders it).
+// `options` go to groff.
+Rendered RenderManualPage(const std::string& page, const QString& options = "") {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C.UTF-8");
+    environment.insert("MANWIDTH", "80");
+    environment.insert("MANROFFSEQ", "");
+    environment.insert("MANROFFOPT", options);
+    QProcess man;
+    man.setProcessEnvironment(environment);
+    man.start(BLANQOR_MAN, {"--warnings", "-E", "UTF-8", "-l", QString::fromStdString(page)});
+    if (!man.waitForFinished(60000)) return {};
+    return {man.exitStatus() == QProcess::NormalExit ? man.exitCode() : -1,
+            man.readAllStandardOutput().toStdString(), man.readAllStandardError().toStdString()};
+}
+
+// `text` with every run of white space made one space.
+std::string Flowed(const std::string& text) {
+    return QString::fromStdString(text).simplified().toStdString();
+}
+
+// Every language's manual page is installed where man looks for it by the
+// user's language, lays out without a warning from groff, and names the
+// program in that language for whatis and apropos.
+TEST_F(Installed, ManualPageInEveryLanguageRendersWithoutWarnings) {
+    REQUIRE_TOOL(BLANQOR_PO4A);
+    REQUIRE_TOOL(BLANQOR_MAN);
+    REQUIRE_TOOL(BLANQOR_LEXGROG);
+    const Outcome english = RunTool(BLANQOR_LEXGROG, {QString::fromStdString(Root(kManualPage))});
+    ASSERT_EQ(english.ExitCode, 0) << english.Output;
+    const std::string englishName = english.Output.substr(english.Output.find(": "));
+    ASSERT_FALSE(ManualLanguages().empty());
+    for (const std::string& language : ManualLanguages()) {
+        const std::string page = Root(ManualPage(language));
+        ASSERT_TRUE(Exists(page)) << page;
+        const Rendered rendered = RenderManualPage(page);
+        EXPECT_EQ(rendered.ExitCode, 0) << language;
+        EXPECT_EQ(rendered.Warnings, "") << language;
+        EXPECT_NE(rendered.Text.find("BLANQOR(1)"), std::string::npos) << language;
+        const Outcome name = RunTool(BLANQOR_LEXGROG, {QString::fromStdString(page)});
+        EXPECT_EQ(name.ExitCode, 0) << language << ": " << name.Output;
+        EXPECT_NE(name.Output.find(": \"blanqor - "), std::string::npos) << name.Output;
+        EXPECT_EQ(name.Output.find(englishName), std::string::npos) << name.Output;
+    }
+}
+
+// The German page says in German what a wipe cannot undo, with the version
+// written in.
+TEST_F(Installed, GermanManualPageSaysThereIsNoUndo) {
+    REQUIRE_TOOL(BLANQOR_PO4A);
+    REQUIRE_TOOL(BLANQOR_MAN);
+    // Without hyphenation, so that the sentence stands whole.
+    const Rendered rendered = RenderManualPage(Root(ManualPage("de")), "-rHY=0");
+    ASSERT_EQ(rendered.ExitCode, 0) << rendered.Warnings;
+    const std::string text = Flowed(rendered.Text);
+    EXPECT_NE(text.find("Nichts lässt sich rückgängig machen: nichts kommt in den Papierkorb."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("BESCHREIBUNG"), std::string::npos) << text;
+    EXPECT_NE(text.find("Blanqor " BLANQOR_VERSION), std::string::npos) << text;
 }
 
 // Builds the package into `dir` and unpacks it into `dir`/root; its path.
