@@ -46,11 +46,12 @@ set_tests_properties(${BLANQOR_TIDY_TESTS} PROPERTIES SKIP_RETURN_CODE 77 TIMEOU
                      ENVIRONMENT "BLANQOR_SKIP_NOTES=${BLANQOR_SKIP_NOTES}")
 set_tests_properties(Sources.FollowTheFormat ${BLANQOR_TIDY_TESTS} PROPERTIES LABELS sources)
 
-# The catalogues of po/: the template current with the sources, and every
-# language complete, its placeholders and plural forms matching the English.
+# The program's catalogues, po/: the template current with the sources, and
+# every language complete, its placeholders and plural forms matching the
+# English.
 find_program(BLANQOR_MSGCMP msgcmp REQUIRED)
 add_test(NAME Catalogues.AreCurrentCompleteAndMatchTheirEnglishTexts
-         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+         COMMAND ${CMAKE_COMMAND} -DWHAT=program -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
                  -DWORK_DIR=${PROJECT_BINARY_DIR}/catalogue-check
                  "-DLANGUAGES=${BLANQOR_LANGUAGES}" "-DSOURCES=${BLANQOR_POT_SOURCES}"
                  "-DENTRIES=${BLANQOR_POT_ENTRIES}" "-DEXTENSIONS=${BLANQOR_POT_EXTENSIONS}"
@@ -58,4 +59,15 @@ add_test(NAME Catalogues.AreCurrentCompleteAndMatchTheirEnglishTexts
                  "-DXGETTEXT_ARGS=${BLANQOR_XGETTEXT_ARGS}" -DXGETTEXT=${BLANQOR_XGETTEXT}
                  -DMSGCMP=${BLANQOR_MSGCMP} -DMSGFMT=${BLANQOR_MSGFMT}
                  -P ${PROJECT_SOURCE_DIR}/cmake/CheckCatalogues.cmake)
-set_tests_properties(Catalogues.AreCurrentCompleteAndMatchTheirEnglishTexts PROPERTIES LABELS sources)
+# The manual page's, po/man, likewise, where po4a can read the page.
+set(manual_check Catalogues.OfTheManualPageAreCurrentCompleteAndMatchTheirEnglishTexts)
+add_test(NAME ${manual_check}
+         COMMAND ${CMAKE_COMMAND} -DWHAT=manual -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+                 -DWORK_DIR=${PROJECT_BINARY_DIR}/manual-catalogue-check
+                 "-DLANGUAGES=${BLANQOR_LANGUAGES}" -DPO4A=${BLANQOR_PO4A}
+                 -DMSGCMP=${BLANQOR_MSGCMP} -DMSGFMT=${BLANQOR_MSGFMT} -DTEST_NAME=${manual_check}
+                 -P ${PROJECT_SOURCE_DIR}/cmake/CheckCatalogues.cmake)
+set_tests_properties(${manual_check} PROPERTIES SKIP_REGULAR_EXPRESSION "Skipped: "
+                     ENVIRONMENT "BLANQOR_SKIP_NOTES=${BLANQOR_SKIP_NOTES}")
+set_tests_properties(Catalogues.AreCurrentCompleteAndMatchTheirEnglishTexts ${manual_check}
+                     PROPERTIES LABELS sources)
