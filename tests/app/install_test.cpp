@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "desktop_api/translation.h"
+#include "support/in_language.h"
 #include "support/row_name.h"
 #include "support/temp_dir.h"
 
@@ -434,6 +436,42 @@ TEST_F(Installed, ManualPageInEveryLanguageRendersWithoutWarnings) {
         EXPECT_EQ(name.Output.find(englishName), std::string::npos) << name.Output;
     }
 }
+
+// A button or menu entry as running text names it: without the mark of its
+// key, "&Yes" as "Yes", "はい(&Y)" as "はい".
+std::string Unmarked(const char* label) {
+    static const QRegularExpression key(R"(\(&.\)$|&)");
+    return QString::fromUtf8(label).remove(key).toStdString();
+}
+
+// Each page names the answers of the question and the context menu's entry
+// in bold with the very words the program shows in that language: a page
+// that called a button otherwise would send the reader to the wrong one.
+// One language a test, since gettext reads a language's words once a
+// process.
+class ManualPageInLanguage : public Installed, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ManualPageInLanguage, NamesTheButtonsInTheProgramsWords) {
+    REQUIRE_TOOL(BLANQOR_PO4A);
+    const std::string& language = GetParam();
+    const Outcome page =
+        RunTool("gzip", {"-dc", QString::fromStdString(Root(ManualPage(language)))});
+    ASSERT_EQ(page.ExitCode, 0) << page.Output;
+    const std::string source = Flowed(page.Output);
+    const InLanguage spoken(language);
+    for (const char* label : {"&Yes", "&No", "All Files", "Wipe with Blanqor"}) {
+        const std::string bold = "\\fB" + Unmarked(Tr(label)) + "\\fP";
+        EXPECT_NE(source.find(bold), std::string::npos)
+            << bold << ": po/man/" << language << ".po names it otherwise than po/" << language
+            << ".po";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, ManualPageInLanguage,
+                         ::testing::ValuesIn(CatalogueLanguages()),
+                         [](const ::testing::TestParamInfo<std::string>& row) {
+                             return row.param;
+                         });
 
 // The German page says in German what a wipe cannot undo, with the version
 // written in.
