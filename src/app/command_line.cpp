@@ -124,7 +124,7 @@ StartRequest RequestFromCommandLine(int argc, char* argv[]) {
     const CommandLine line = ReadCommandLine(argc, argv);
     if (!line.Options.isEmpty()) EndWithAnswer(line.Options);
     if (!line.FreeSpace.empty() && !line.Files.empty()) {
-        std::fputs("blanqor: --free-space takes no files.\n", stderr);
+        std::fprintf(stderr, "blanqor: %s\n", Tr("--free-space takes no files."));
         std::exit(EXIT_FAILURE);  // NOLINT(concurrency-mt-unsafe): before any thread starts
     }
     StartRequest request;

@@ -5,11 +5,14 @@
 
 #include <cstdio>
 
+#include "desktop_api/translation.h"
+
 namespace blanqor {
 
 void WarnIfRoot() {
     if (::geteuid() != 0) return;
-    std::fputs("blanqor: running as root: it can wipe any file of the system\n", stderr);
+    std::fprintf(stderr, "blanqor: %s\n",
+                 Tr("running as root: it can wipe any file of the system"));
 }
 
 }  // namespace blanqor

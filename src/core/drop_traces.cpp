@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/display_name.h"
+#include "desktop_api/translation.h"
 #include "os/file_uri.h"
 #include "os/kde_recent.h"
 #include "os/recent_list.h"
@@ -29,10 +30,6 @@ std::vector<std::string> PathsOf(const std::string& held, const std::string& nam
         if (real != paths.front()) paths.push_back(std::move(real));
     }
     return paths;
-}
-
-std::string Plural(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 }  // namespace
@@ -157,16 +154,23 @@ std::string TracesLeftText(const std::map<std::string, std::size_t>& stayed,
         text += (text.empty() ? "" : "\n") + more;
     };
     if (total > 0) {
-        line(Plural(total, "trace", "traces") + " of the wiped files could not be removed:");
+        line(Formatted(TrN("%s trace of the wiped files could not be removed:",
+                           "%s traces of the wiped files could not be removed:", total),
+                       {GroupedNumber(total)}));
+        // TRANSLATORS: how many of those traces stayed in a place, and the
+        // place, as in "2 in ~/.cache/thumbnails/normal".
         for (const auto& [where, count] : stayed)
-            line(std::to_string(count) + " in " + DisplayName(where));
+            line(Formatted(TrN("%s in %s", "%s in %s", count),
+                           {GroupedNumber(count), DisplayName(where)}));
     }
     if (!unreadList.empty()) {
-        line(DisplayName(unreadList) +
-             " could not be read; it was left as it was and may still name the wiped files.");
+        line(Formatted(
+            Tr("%s could not be read; it was left as it was and may still name the wiped files."),
+            {DisplayName(unreadList)}));
     }
     for (const std::string& folder : unsearched) {
-        line(DisplayName(folder) + " is a link and was not searched for thumbnails.");
+        line(Formatted(Tr("%s is a link and was not searched for thumbnails."),
+                       {DisplayName(folder)}));
     }
     return text;
 }

@@ -13,6 +13,7 @@
 #include "core/resources.h"
 #include "core/win_const.h"
 #include "core/wipe_passes.h"
+#include "desktop_api/translation.h"
 #include "os/free_space_fill.h"
 #include "os/mount_info.h"
 #include "os/storage_probe.h"
@@ -56,7 +57,8 @@ void FreeSpaceWipe::Run(int directory, const std::string& path) {
     const std::string mountPoint = DisplayName(mount ? mount->MountPoint : path);
     FreeSpace space;
     if (const int err = MeasureFreeSpace(directory, space); err != 0) {
-        m_shell.FileMessageBox(m_window, "The free space of " + mountPoint + " cannot be wiped.",
+        m_shell.FileMessageBox(m_window,
+                               Formatted(Tr("The free space of %s cannot be wiped."), {mountPoint}),
                                kAppName, MB_OK | MB_ICONHAND, {DisplayName(path), err});
         return;
     }
@@ -104,26 +106,31 @@ void FreeSpaceWipe::Run(int directory, const std::string& path) {
                        MB_OK | (outcome.End == FillEnd::Failed ? MB_ICONHAND : MB_ICONASTERISK));
 }
 
-// In the question's own look, with No the safe answer: Escape and closing it
-// answer No too.
-bool FreeSpaceWipe::Confirm(const std::string& mountPoint, const std::vector<std::string>& lines) {
-    if (!m_settings.Mute) m_shell.MessageBeep(MB_ICONQUESTION);
-    TConfirmDialog dialog(m_shell, m_window, kFreeSpaceTemplate);
+bool AskToWipeFreeSpace(Shell& shell, HWnd owner, const std::string& mountPoint,
+                        const std::vector<std::string>& lines) {
+    TConfirmDialog dialog(shell, owner, kFreeSpaceTemplate);
     dialog.Add(CenteredText({.Id = id_Name,
-                             .Text = mountPoint + " ?",
+                             .Text = Formatted(Tr("%s ?"), {mountPoint}),
                              .X = 75,
                              .Y = 75,
                              .W = 165,
                              .H = 15,
                              .Description = mountPoint}));
     AddBelow(dialog, id_Caution, lines, 0);
-    return m_shell.ExecDialog(dialog) == IDYES;
+    return shell.ExecDialog(dialog) == IDYES;
+}
+
+bool FreeSpaceWipe::Confirm(const std::string& mountPoint, const std::vector<std::string>& lines) {
+    if (!m_settings.Mute) m_shell.MessageBeep(MB_ICONQUESTION);
+    return AskToWipeFreeSpace(m_shell, m_window, mountPoint, lines);
 }
 
 void FreeSpaceWipe::Report(const std::string& mountPoint, int pass, std::uint64_t done,
                            std::uint64_t total, bool now) {
     if (!now && !m_progress.Due()) return;
-    m_progress.Tell({.FileName = "free space of " + mountPoint,
+    // TRANSLATORS: what the tile's progress names as being wiped, with the
+    // mount point.
+    m_progress.Tell({.FileName = Formatted(Tr("free space of %s"), {mountPoint}),
                      .Pass = pass,
                      .Passes = m_settings.Passes,
                      .Done = static_cast<std::int64_t>(std::min(done, total)),

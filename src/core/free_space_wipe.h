@@ -12,6 +12,12 @@
 
 namespace blanqor {
 
+// The question before the free space of `mountPoint` is filled, with
+// `lines` beneath it, in the question's own look: true for Yes. No is the
+// safe answer, and Escape and closing it answer No too.
+bool AskToWipeFreeSpace(Shell& shell, HWnd owner, const std::string& mountPoint,
+                        const std::vector<std::string>& lines);
+
 // A folder whose filesystem's free space is to be wiped, as it was found
 // when it was chosen; at its turn the path must still lead to that folder.
 struct FreeSpaceRequest {

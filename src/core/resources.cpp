@@ -225,11 +225,13 @@ const DialogTemplate kDialog4 = {
         {
             {.Id = -1,
              .ClassName = "STATIC",
-             .Text = "Wipe the free space of",
-             .X = 34,
-             .Y = 22,
-             .W = 76,
-             .H = 8,
+             // TRANSLATORS: the question's first line (two lines at most);
+             // the mount point follows on a line of its own, as in "/home ?".
+             .Text = TrMark("Wipe the free space of"),
+             .X = 31,
+             .Y = 18,
+             .W = 84,
+             .H = 16,
              .Style = 0x50020001},
             {.Id = 6,
              .ClassName = "BorBtn",

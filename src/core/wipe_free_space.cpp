@@ -5,13 +5,14 @@
 #include "core/held_directory.h"
 #include "core/win_const.h"
 #include "core/wipe_wnd.h"
+#include "desktop_api/translation.h"
 
 namespace blanqor {
 
 // Asked from the system menu on the desktop's thread; the wipe itself waits
 // its turn behind the drops before it.
 void TWipeWnd::ChooseFreeSpace() {
-    const std::string folder = m_shell.ChooseFolder(HWindow, "Wipe Free Space");
+    const std::string folder = m_shell.ChooseFolder(HWindow, Tr("Wipe Free Space"));
     if (!folder.empty() && m_freeSpaceChosen) m_freeSpaceChosen(folder);
 }
 
@@ -27,7 +28,8 @@ void TWipeWnd::WipeFreeSpace(const FreeSpaceRequest& request) {
     }
     if (err != 0) {
         const std::string shown = DisplayName(folder.Path);
-        m_shell.FileMessageBox(HWindow, "The free space of " + shown + " cannot be wiped.",
+        m_shell.FileMessageBox(HWindow,
+                               Formatted(Tr("The free space of %s cannot be wiped."), {shown}),
                                kAppName, MB_OK | MB_ICONHAND, {shown, err});
         return;
     }

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace blanqor {
 namespace {
@@ -58,6 +59,13 @@ const char* Tr(const char* english) {
     // gettext answers the empty text with the catalogue's header.
     if (*english == '\0') return english;
     return dgettext(kDomain, english);
+}
+
+const char* TrC(const char* context, const char* english) {
+    // gettext's key for a text in a context, as pgettext makes it.
+    const std::string key = std::string(context) + '\004' + english;
+    const char* translated = dgettext(kDomain, key.c_str());
+    return translated == key.c_str() ? english : translated;
 }
 
 const char* TrN(const char* one, const char* many, std::uint64_t n) {

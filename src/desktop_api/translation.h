@@ -24,6 +24,11 @@ void UseCatalogues(const std::string& directory);
 // `english` in the user's language.
 const char* Tr(const char* english);
 
+// `english` in the user's language, as meant in `context`: for a short text
+// that says different things in different places ("%s %s" joining a number
+// and its unit, or the two units of a duration).
+const char* TrC(const char* context, const char* english);
+
 // `one` or `many` as the user's language counts `n`.
 const char* TrN(const char* one, const char* many, std::uint64_t n);
 

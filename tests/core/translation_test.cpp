@@ -5,12 +5,15 @@
 #include "desktop_api/translation.h"
 
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <string>
 
+#include "core/drop_traces.h"
 #include "core/folder_texts.h"
+#include "core/free_space_texts.h"
 #include "core/storage_caution.h"
 #include "core/wstreams.h"
 #include "support/child_process.h"
@@ -110,6 +113,37 @@ TEST(Translation, OnlyArabicIsWrittenFromRightToLeft) {
     }
 }
 
+// The free-space wipe's lines are whole sentences of the language: its
+// plural forms, its units, its own order.
+TEST(Translation, TheFreeSpaceWipeSpeaksTheLanguage) {
+    constexpr std::uint64_t kMB = 1'000'000;
+    {
+        const InLanguage language("ru");
+        EXPECT_EQ(FreeSpaceQuestionLines({.Filesystem = "ext4",
+                                          .Device = "/dev/sdb1",
+                                          .Free = 3000 * kMB,
+                                          .Passes = 3,
+                                          .BytesPerSecond = 100.0 * kMB})
+                      .at(1),
+                  "3 прохода займут около 1 мин 30 с при скорости 100.0 МБ/с.");
+        EXPECT_EQ(DurationText(std::chrono::seconds(2 * 3600 + 5 * 60)), "2 ч 5 мин");
+        EXPECT_EQ(FreeSpaceRefusal({"/mnt/x", FindFilesystemType(NFS_SUPER_MAGIC), false}),
+                  "Свободное место /mnt/x нельзя уничтожить: оно находится в сети (NFS); что "
+                  "сохранить, решает сервер.");
+    }
+    {
+        const InLanguage language("ja");
+        EXPECT_EQ(FreeSpaceQuestionLines({.Filesystem = "ext4", .Device = "/dev/sda2"}).at(0),
+                  "/dev/sda2 上の ext4、空き 0 バイト。");
+    }
+    {
+        const InLanguage language("pl");
+        EXPECT_EQ(TracesLeftText({{"/c/normal", 2}, {"/c/large", 3}}, "", {}),
+                  "5 śladów zniszczonych plików nie mogło zostać usuniętych:\n3 w /c/large\n2 w "
+                  "/c/normal");
+    }
+}
+
 // A German locale made for the test: the program's numbers follow it.
 TEST(Translation, NumbersFollowTheLocale) {
     const std::string localedef = FindTool("localedef");
@@ -125,6 +159,15 @@ TEST(Translation, NumbersFollowTheLocale) {
         const InLanguage language("de", "de_DE.UTF-8");
         EXPECT_EQ(FolderQuestionLines({.Files = 1234, .Bytes = 35'200'000}).at(0),
                   "Der Ordner enthält 1.234 Dateien, 35,2 MB.");
+        EXPECT_EQ(FreeSpaceEndText({.MountPoint = "/home",
+                                    .Overwritten = 37'200'000'000,
+                                    .PassesDone = 3,
+                                    .Passes = 3,
+                                    .Took = std::chrono::seconds(250),
+                                    .FullFor = std::chrono::milliseconds(800)}),
+                  "Der freie Platz von /home wurde vernichtet: 37,2 GB in 3 Durchgängen "
+                  "überschrieben, in 4 min 10 s.\nDie Festplatte war 0,8 s lang voll.");
+        EXPECT_EQ(DurationText(std::chrono::milliseconds(9940)), "9,9 s");
     }
     unsetenv("LOCPATH");
     EXPECT_EQ(SizeText(35'200'000), "35.2 MB");

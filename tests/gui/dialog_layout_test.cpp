@@ -13,9 +13,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 #include "app/user_language.h"
+#include "core/free_space_texts.h"
+#include "core/free_space_wipe.h"
 #include "core/option_dlg.h"
 #include "core/resources.h"
 #include "core/win_const.h"
@@ -64,10 +67,22 @@ class InspectingShell : public Shell {
     void DefWindowProc(HWnd, const TMessage&) override {}
 };
 
-enum class Which { Question, About, Options };
+enum class Which { Question, FreeSpace, About, Options };
+
+// What the question before a free-space wipe says at its longest: three
+// passes on flash storage, with their estimate.
+std::vector<std::string> FreeSpaceLines() {
+    return FreeSpaceQuestionLines({.Filesystem = "vfat",
+                                   .Device = "/dev/sdc1",
+                                   .Free = 31'900'000'000,
+                                   .Passes = 3,
+                                   .BytesPerSecond = 42e6,
+                                   .Storage = {.Flash = true}});
+}
 
 // Opens the dialog as the program does: the question for a real file named
-// `name` (left as it was), About, or Options.
+// `name` (left as it was), the question before a free-space wipe, About, or
+// Options.
 void Open(Which which, const std::string& name, InspectingShell& shell) {
     TempDir dir;
     PosixFileSystem files;
@@ -81,6 +96,9 @@ void Open(Which which, const std::string& name, InspectingShell& shell) {
             EXPECT_EQ(ReadFile(dir / name), "secret");
             break;
         }
+        case Which::FreeSpace:
+            AskToWipeFreeSpace(shell, 0, "/media/blanqor/BACKUP-2026", FreeSpaceLines());
+            break;
         case Which::About:
             window.About();
             break;
@@ -102,7 +120,7 @@ struct LayoutCase {
 // A row named after its dialog, the length of the name asked about, the
 // palette and the font size.
 LayoutCase Layout(Which dialog, int points, bool dark, const std::string* fileName) {
-    static const char* const kNames[] = {"Question", "About", "Options"};
+    static const char* const kNames[] = {"Question", "FreeSpace", "About", "Options"};
     std::string name = kNames[static_cast<int>(dialog)];
     if (dialog == Which::Question) name += fileName == &kLongName ? "LongName" : "ShortName";
     name += std::string(dark ? "Dark" : "Light") + std::to_string(points) + "pt";
@@ -154,6 +172,7 @@ std::vector<LayoutCase> AllRows() {
         for (int points = 9; points <= 16; ++points) {
             rows.push_back(Layout(Which::Question, points, dark, &kShortName));
             rows.push_back(Layout(Which::Question, points, dark, &kLongName));
+            rows.push_back(Layout(Which::FreeSpace, points, dark, &kShortName));
             rows.push_back(Layout(Which::About, points, dark, &kShortName));
             rows.push_back(Layout(Which::Options, points, dark, &kShortName));
         }
@@ -261,10 +280,19 @@ TEST_P(DialogInLanguage, FitsInItsWordsAndMirrorsWhereItReadsFromTheRight) {
     shell.Inspect = [&](DesktopDialog& d) {
         for (const std::string& fault : LayoutFaults(d)) ADD_FAILURE() << fault;
         EXPECT_EQ(d.isRightToLeft(), c.Language == "ar");
-        if (c.Dialog == Which::Question) {
+        if (c.Dialog == Which::Question || c.Dialog == Which::FreeSpace) {
             EXPECT_EQ(Button(d, IDYES)->text(), QString::fromUtf8(Tr("&Yes")));
             EXPECT_EQ(Button(d, IDNO)->text(), QString::fromUtf8(Tr("&No")));
             EXPECT_EQ(Button(d, IDYES)->x() < Button(d, IDNO)->x(), !d.isRightToLeft());
+        }
+        if (c.Dialog == Which::FreeSpace) {
+            const QString asked = QString::fromUtf8(Tr("Wipe the free space of"));
+            EXPECT_NE(asked, "Wipe the free space of") << "not in the catalogue";
+            const QList<StaticText*> texts = d.findChildren<StaticText*>();
+            // Shown whole: on one line or two, but not shortened.
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const StaticText* t) {
+                return t->FullText() == asked && !t->text().contains(QChar(0x2026));
+            })) << "the question's first line is not shown whole";
         }
         if (c.Dialog == Which::Options) {
             EXPECT_EQ(Button(d, id_SecureWipe)->text(), QString::fromUtf8(Tr("&Secure Wipe")));
@@ -283,6 +311,8 @@ std::vector<LanguageCase> LanguageRows() {
                             points, &kShortName});
             rows.push_back({language + "QuestionLongName" + size, language, Which::Question, points,
                             &kLongName});
+            rows.push_back(
+                {language + "FreeSpace" + size, language, Which::FreeSpace, points, &kShortName});
             rows.push_back(
                 {language + "About" + size, language, Which::About, points, &kShortName});
             rows.push_back(
