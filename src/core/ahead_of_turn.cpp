@@ -94,7 +94,7 @@ bool AheadOfTurn::Finish(const AheadTarget& target, SeenInDrop& seen, FileState&
     const std::string name = DisplayName(base);
     if (outcome.Result == AheadOutcome::End::Changed) {
         seen.Kept(target.File.Identity);
-        m_parts.End.ChangedByAnother(name);
+        m_parts.End.ChangedByAnother(name, DisplayName(target.Path));
         return true;
     }
     m_parts.Progress.Tell({name, outcome.Size, 1, outcome.Passes}, 0);

@@ -31,13 +31,15 @@ void FileEnd::RenameAndErase(const FileInDirectory& file, const FileIdentity& di
     if (left == 0) {
         // A warning, with the system's reason beneath as the stream's boxes
         // give theirs: the user has a name to remove by hand.
-        m_shell.FileMessageBox(m_owner,
-                               Formatted(Tr("%s was overwritten but could not be removed."),
-                                         {DisplayName(current.Name)}),
-                               kAppName, MB_OK | MB_ICONEXCLAMATION, {.Path = "", .Err = erased});
+        const std::string name = DisplayName(current.Name);
+        m_shell.FileMessageBox(
+            m_owner, Formatted(Tr("%s was overwritten but could not be removed."), {name}),
+            kAppName, MB_OK | MB_ICONEXCLAMATION,
+            {.Path = renamed ? name : DisplayName(path), .Err = erased, .Named = name});
     } else if (left == ESTALE && erased == ESTALE) {
-        m_shell.MessageBox(m_owner, NameTakenText(DisplayName(current.Name)), kAppName,
-                           MB_OK | MB_ICONINFORMATION);
+        const std::string name = DisplayName(current.Name);
+        m_shell.FileMessageBox(m_owner, NameTakenText(name), kAppName, MB_OK | MB_ICONINFORMATION,
+                               {.Path = renamed ? name : DisplayName(path), .Named = name});
     } else if (m_traces) {
         m_traces->FileGone(file.Directory, file.Name, path);
     }
@@ -57,27 +59,29 @@ void FileEnd::EndDrop() {
     if (!left.empty()) m_shell.MessageBox(m_owner, left, kAppName, MB_OK | MB_ICONINFORMATION);
 }
 
-void FileEnd::NotWiped(const std::string& name) {
-    Stop(Formatted(Tr("%s was not wiped."), {name}));
+void FileEnd::NotWiped(const std::string& name, const std::string& path) {
+    Stop(Formatted(Tr("%s was not wiped."), {name}), name, path);
 }
 
-void FileEnd::ChangedByAnother(const std::string& name) {
-    Stop(Formatted(
-        Tr("%s was changed by another program while it was wiped; its old content may survive."),
-        {name}));
+void FileEnd::ChangedByAnother(const std::string& name, const std::string& path) {
+    Stop(Formatted(Tr("%s was changed by another program while it was wiped; its old content may "
+                      "survive."),
+                   {name}),
+         name, path);
 }
 
-void FileEnd::Replaced(const std::string& name) {
-    Stop(ReplacedText(name));
+void FileEnd::Replaced(const std::string& name, const std::string& path) {
+    Stop(ReplacedText(name), name, path);
 }
 
-void FileEnd::ChangedSinceDropped(const std::string& name) {
-    Stop(ChangedSinceDroppedText(name));
+void FileEnd::ChangedSinceDropped(const std::string& name, const std::string& path) {
+    Stop(ChangedSinceDroppedText(name), name, path);
 }
 
-void FileEnd::Stop(const std::string& text) {
+void FileEnd::Stop(const std::string& text, const std::string& name, const std::string& path) {
     m_shell.MessageBeep(MB_ICONHAND);
-    m_shell.MessageBox(m_owner, text, kAppName, MB_OK | MB_ICONSTOP);
+    m_shell.FileMessageBox(m_owner, text, kAppName, MB_OK | MB_ICONSTOP,
+                           {.Path = path, .Named = name});
 }
 
 }  // namespace blanqor

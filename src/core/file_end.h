@@ -44,12 +44,14 @@ class FileEnd {
     void StartDrop(std::span<const unsigned char> patterns);
     // The drop has ended: the box that says which traces stayed, if any.
     void EndDrop();
-    void NotWiped(const std::string& name);
-    void ChangedByAnother(const std::string& name);
-    // The file `name` was found replaced at its turn and left alone.
-    void Replaced(const std::string& name);
-    // The file `name` was found changed since its drop and left alone.
-    void ChangedSinceDropped(const std::string& name);
+    // The boxes that say why the file `name`, known to the user as `path`
+    // (both as the program shows them), stays: not overwritten, changed by
+    // another program while it was wiped, found replaced at its turn, or
+    // found changed since its drop.
+    void NotWiped(const std::string& name, const std::string& path);
+    void ChangedByAnother(const std::string& name, const std::string& path);
+    void Replaced(const std::string& name, const std::string& path);
+    void ChangedSinceDropped(const std::string& name, const std::string& path);
 
     // Within a dropped folder that holds the current directory, a file is
     // erased under its own name instead of as DELETED.XXX, which would be
@@ -62,8 +64,8 @@ class FileEnd {
     void SyncAll() { m_unsynced.SyncAll(); }
 
   private:
-    // The stop sound, then `text` in a box.
-    void Stop(const std::string& text);
+    // The stop sound, then `text`, which names the file, in a box.
+    void Stop(const std::string& text, const std::string& name, const std::string& path);
 
     FileSystem& m_files;
     Shell& m_shell;

@@ -52,7 +52,7 @@ bool FolderWipe::Wipe(const DroppedFile& file, SeenInDrop& seen) {
     Walk(walk, walked);
     m_ahead.End.EraseInPlace(false);
     m_ahead.Progress.LeaveFolder();
-    if (!m_ahead.Gate.Aborted()) Left(name, walked.Left);
+    if (!m_ahead.Gate.Aborted()) Left(name, DisplayName(file.Path), walked.Left);
     return true;
 }
 
@@ -153,10 +153,12 @@ void FolderWipe::FileTurn(AheadOfTurn& ahead, Walked& walked) {
     m_ahead.End.SyncIfDue();
 }
 
-void FolderWipe::Left(const std::string& name, const FolderLeftovers& left) {
+void FolderWipe::Left(const std::string& name, const std::string& path,
+                      const FolderLeftovers& left) {
     const std::string text = FolderLeftText(name, left);
     if (text.empty()) return;
-    m_shell.MessageBox(m_owner, text, kAppName, MB_OK | MB_ICONINFORMATION);
+    m_shell.FileMessageBox(m_owner, text, kAppName, MB_OK | MB_ICONINFORMATION,
+                           {.Path = path, .Named = name});
 }
 
 }  // namespace blanqor

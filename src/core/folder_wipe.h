@@ -80,7 +80,8 @@ class FolderWipe {
     void TakeAhead(FolderWalk& walk, AheadOfTurn& ahead, Walked& walked);
     void TakeStep(const WalkEntry& entry, AheadOfTurn* ahead, Walked& walked);
     void FileTurn(AheadOfTurn& ahead, Walked& walked);
-    void Left(const std::string& name, const FolderLeftovers& left);
+    // The box of what stayed of the folder `name`, known as `path`.
+    void Left(const std::string& name, const std::string& path, const FolderLeftovers& left);
 
     Shell& m_shell;
     const HWnd& m_owner;

@@ -82,8 +82,9 @@ bool TWipeWnd::WipeFile(const DroppedFile& file, const FileState& expected) {
 bool TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& directory,
                           const std::string& path, const std::optional<FileState>& expected) {
     const std::string name = DisplayName(target.Name);
+    const std::string shown = DisplayName(path);
     if (ReplacedSinceHandOver(m_files, target)) {
-        m_end.Replaced(name);
+        m_end.Replaced(name, shown);
         return false;
     }
     FileToWipe = std::make_unique<TBufStr2>(m_shell, m_files, target, stOpenWrite, CacheSize, path);
@@ -94,14 +95,14 @@ bool TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& dir
     }
     if (expected && ChangedSinceHandOver(m_files, FileToWipe->Handle, *expected)) {
         DisposeAll();
-        m_end.ChangedSinceDropped(name);
+        m_end.ChangedSinceDropped(name, shown);
         return false;
     }
     // Its passes take a while: the names of the files before it do not
     // wait for them.
     if (fileSize >= kLargeFile) m_end.SyncAll();
     const FileLayout before = LayoutBefore(m_files, FileToWipe->Handle, fileSize);
-    if (Confirmation && !Confirm(name, DisplayName(path), ClassifyStorage(FileToWipe->Handle))) {
+    if (Confirmation && !Confirm(name, shown, ClassifyStorage(FileToWipe->Handle))) {
         DisposeAll();
         return false;
     }
@@ -114,10 +115,10 @@ bool TWipeWnd::WipeFileIn(const FileInDirectory& target, const FileIdentity& dir
             if (m_gate.Proceed()) m_end.RenameAndErase(target, directory, path);
             return true;
         case PassesEnd::Changed:
-            m_end.ChangedByAnother(name);
+            m_end.ChangedByAnother(name, shown);
             return false;
         case PassesEnd::NotOverwritten:
-            m_end.NotWiped(name);
+            m_end.NotWiped(name, shown);
             return false;
         case PassesEnd::Stopped:
             return false;

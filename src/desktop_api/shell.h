@@ -9,11 +9,14 @@ namespace blanqor {
 
 class TDialog;
 
-// What a box about one file tells beneath its text, for the user to act on:
-// which file, and why.
+// What a box about one file tells of it, for the user to act on: which
+// file, and why. A shell that can show more than a text keeps the whole path
+// within reach however long it is, and shows the path beneath the text
+// where the text does not name the file.
 struct FileTrouble {
-    std::string Path;  // as the program shows file names; empty where the text names it
-    int Err = 0;       // the system's errno; 0: no reason to tell
+    std::string Path;   // the whole path, as the program shows file names
+    int Err = 0;        // the system's errno; 0: no reason to tell
+    std::string Named;  // the name as the text holds it; empty where the text does not name it
 };
 
 // The desktop services the program asks for: message boxes, beeps, modal

@@ -10,13 +10,13 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTextLayout>
 #include <algorithm>
 #include <array>
 
 #include "desktop_api/translation.h"
 #include "desktop_api/windows.h"
 #include "gui/contrast.h"
+#include "gui/fitted_text.h"
 #include "gui/pictures.h"
 
 namespace blanqor {
@@ -143,32 +143,6 @@ QWidget* CreateWidget(const TControl& control, QWidget* parent) {
     return nullptr;
 }
 
-// The lines `text` takes at `width`: breaks at '\n', between words, and
-// inside a word that is longer than a line. Each entry is where a line
-// starts and how long it is.
-std::vector<std::pair<int, int>> BreakLines(const QString& text, const QFont& font,
-                                            QPaintDevice* device, int width) {
-    QString laidOut = text;
-    laidOut.replace('\n', QChar::LineSeparator);
-    QTextLayout layout(laidOut, font, device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    std::vector<std::pair<int, int>> lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        lines.emplace_back(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
-    return lines;
-}
-
-QString Line(const QString& text, std::pair<int, int> line) {
-    static const QRegularExpression kTrailing("[\\s\\x{2028}]+$");
-    return text.mid(line.first, line.second).remove(kTrailing);
-}
-
 }  // namespace
 
 QWidget* CreateControl(const TControl& control, const QRect& place, QWidget* parent) {
@@ -206,8 +180,7 @@ void StaticText::SetMnemonic(int index) {
 }
 
 int StaticText::LinesNeeded(int width) const {
-    return static_cast<int>(
-        BreakLines(m_text, font(), const_cast<StaticText*>(this), width).size());
+    return LinesOf(m_text, font(), const_cast<StaticText*>(this), width);
 }
 
 int StaticText::WidthNeeded() const {
@@ -229,20 +202,11 @@ void StaticText::changeEvent(QEvent* event) {
 }
 
 void StaticText::Fit() {
-    const auto lines = BreakLines(m_text, font(), this, width());
-    QStringList shown;
-    const int whole = std::min(static_cast<int>(lines.size()), m_lines);
-    for (int i = 0; i < whole; ++i) shown << Line(m_text, lines[i]);
-    bool shortened = false;
-    if (static_cast<int>(lines.size()) > m_lines) {
-        QString rest = m_text.mid(lines[m_lines - 1].first);
-        rest.replace('\n', ' ');
-        shown.back() = fontMetrics().elidedText(rest, Qt::ElideMiddle, width());
-        shortened = true;
-    }
-    QString text = shown.join('\n');
+    const FittedText fitted = FitText(m_text, font(), this, width(), m_lines);
+    const bool shortened = fitted.Shortened;
+    QString text = fitted.Shown;
     if (!shortened) text.replace("&", "&&");
-    if (!shortened && lines.size() == 1 && m_mnemonic >= 0) {
+    if (!shortened && !text.contains('\n') && m_mnemonic >= 0) {
         text = m_text;
         text.replace("&", "&&");
         text.insert(m_mnemonic + static_cast<int>(m_text.left(m_mnemonic).count('&')), '&');

@@ -69,6 +69,12 @@ QPoint PlaceClear(const QRect& wanted, const QRect& keepClear, const QRect& work
     return best.topLeft();
 }
 
+QSize ClientRoom(const QWidget& dialog, const QWidget* tile) {
+    const QScreen* screen = tile != nullptr ? tile->screen() : dialog.screen();
+    if (screen == nullptr) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    return screen->availableGeometry().marginsRemoved(FrameRoom(dialog)).size();
+}
+
 DialogPlacement::DialogPlacement(QWidget& dialog, const QWidget* tile, const QWidget* over)
     : QObject(&dialog), m_dialog(dialog), m_tile(tile), m_over(over) {
     if (!ProgramPlacesWindows()) return;

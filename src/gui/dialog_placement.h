@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -16,6 +17,10 @@ namespace blanqor {
 // left, below, above), slid as little as needed. Should no side have room,
 // the side that leaves most of the window clear, inside the work area.
 QPoint PlaceClear(const QRect& wanted, const QRect& keepClear, const QRect& workArea, int gap);
+
+// The room the client of `dialog` may take so that its frame stays within
+// the work area of the screen it comes on: the tile's, where there is one.
+QSize ClientRoom(const QWidget& dialog, const QWidget* tile);
 
 // Places a box or dialog as it is shown: over `over` (the dialog that caused
 // it), or beside the tile when there is none, never over the tile, on the

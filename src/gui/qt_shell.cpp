@@ -17,6 +17,7 @@
 #include "core/resources.h"
 #include "core/win_const.h"
 #include "desktop_api/translation.h"
+#include "gui/box_texts.h"
 #include "gui/desktop_dialog.h"
 #include "gui/dialog_placement.h"
 #include "gui/icon_window.h"
@@ -90,7 +91,8 @@ void NameButtons(QMessageBox& box) {
 // markup into the box.
 QString TroubleText(const FileTrouble& trouble) {
     QStringList lines;
-    if (!trouble.Path.empty()) lines += QString::fromStdString(trouble.Path);
+    if (trouble.Named.empty() && !trouble.Path.empty())
+        lines += QString::fromStdString(trouble.Path);
     if (trouble.Err != 0) {
         char buffer[256];
         lines += QString::fromLocal8Bit(strerror_r(trouble.Err, buffer, sizeof buffer));
@@ -114,15 +116,14 @@ void QtShell::EndAll() {
 int QtShell::MessageBox(HWnd owner, const std::string& text, const std::string& caption,
                         unsigned style) {
     const bool fromWipe = QThread::currentThread() != thread();
-    return OnThreadOf(this,
-                      [&] { return ShowBox(owner, text, caption, style, QString(), fromWipe); });
+    return OnThreadOf(this, [&] { return ShowBox(owner, text, caption, style, {}, fromWipe); });
 }
 
 int QtShell::FileMessageBox(HWnd owner, const std::string& text, const std::string& caption,
                             unsigned style, const FileTrouble& trouble) {
     const bool fromWipe = QThread::currentThread() != thread();
-    const QString detail = TroubleText(trouble);
-    return OnThreadOf(this, [&] { return ShowBox(owner, text, caption, style, detail, fromWipe); });
+    return OnThreadOf(this,
+                      [&] { return ShowBox(owner, text, caption, style, trouble, fromWipe); });
 }
 
 void QtShell::MessageBeep(unsigned type) {
@@ -180,16 +181,21 @@ void QtShell::AppendMenu(HMenu menu, unsigned flags, unsigned id, const std::str
 void QtShell::DefWindowProc(HWnd, const TMessage&) {}
 
 int QtShell::ShowBox(HWnd owner, const std::string& text, const std::string& caption,
-                     unsigned style, const QString& detail, bool fromWipe) {
+                     unsigned style, const FileTrouble& trouble, bool fromWipe) {
     if (m_ending) return DismissedBoxAnswer(style);
     QWidget* parent = WindowOf(owner);
     // A box without a caption of its own is titled with the program's name,
     // not Qt's name of the executable.
     QMessageBox box(BoxIcon(style), QString::fromStdString(caption.empty() ? kAppName : caption),
-                    BoxText(text),
+                    QString(),
                     IsYesNo(style) ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(detail);
+    SetBoxTexts(box,
+                {.Text = BoxText(text),
+                 .Detail = TroubleText(trouble),
+                 .Named = QString::fromStdString(trouble.Named),
+                 .Path = QString::fromStdString(trouble.Path)},
+                ClientRoom(box, m_window));
     NameButtons(box);
     // Yes is the default wherever the theme puts it, as the question's is.
     if (IsYesNo(style)) box.setDefaultButton(QMessageBox::Yes);

@@ -64,7 +64,7 @@ class QtShell : public QObject, public Shell {
 
   private:
     int ShowBox(HWnd owner, const std::string& text, const std::string& caption, unsigned style,
-                const QString& detail, bool fromWipe);
+                const FileTrouble& trouble, bool fromWipe);
     int ShowDialog(TDialog& dialog, bool fromWipe);
     Qt::WindowModality ModalityFor(const QWidget* parent, bool fromWipe) const;
     int RunModal(QDialog& dialog, bool fromWipe, std::function<void()> dismiss);

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMetaEnum>
 #include <QPointer>
 #include <QTest>
@@ -41,6 +42,15 @@ std::string ButtonNames(QMessageBox::StandardButtons buttons) {
     return names.empty() ? "none" : names;
 }
 
+// What a text of `box` says whole, as a screen reader hears it: the box
+// breaks it into lines, and shortens a long name, to fit the screen.
+QString Whole(const QMessageBox& box, const QString& shown) {
+    for (const QLabel* label : box.findChildren<QLabel*>()) {
+        if (!shown.isEmpty() && label->text() == shown) return label->accessibleName();
+    }
+    return shown;
+}
+
 }  // namespace
 
 void PrintTo(const SeenBox& box, std::ostream* os) {
@@ -63,20 +73,21 @@ void ModalAnswerer::Box(const std::string& text, QMessageBox::StandardButton but
 
 void ModalAnswerer::Box(const std::string& text, std::function<void(QMessageBox&)> act) {
     const QString wanted = QString::fromStdString(text);
-    m_steps.push_back({[wanted]() -> QWidget* {
-                           return FindVisible<QMessageBox>(
-                               [&](QMessageBox* box) { return box->text() == wanted; });
-                       },
-                       [this, act = std::move(act)](QWidget* widget) {
-                           auto* box = static_cast<QMessageBox*>(widget);
-                           Boxes.push_back({.Text = box->text().toStdString(),
-                                            .Caption = box->windowTitle().toStdString(),
-                                            .Icon = box->icon(),
-                                            .Buttons = box->standardButtons(),
-                                            .HasOwner = box->parentWidget() != nullptr,
-                                            .Detail = box->informativeText().toStdString()});
-                           act(*box);
-                       }});
+    m_steps.push_back(
+        {[wanted]() -> QWidget* {
+             return FindVisible<QMessageBox>(
+                 [&](QMessageBox* box) { return Whole(*box, box->text()) == wanted; });
+         },
+         [this, act = std::move(act)](QWidget* widget) {
+             auto* box = static_cast<QMessageBox*>(widget);
+             Boxes.push_back({.Text = Whole(*box, box->text()).toStdString(),
+                              .Caption = box->windowTitle().toStdString(),
+                              .Icon = box->icon(),
+                              .Buttons = box->standardButtons(),
+                              .HasOwner = box->parentWidget() != nullptr,
+                              .Detail = Whole(*box, box->informativeText()).toStdString()});
+             act(*box);
+         }});
 }
 
 void ModalAnswerer::Dialog(const std::string& templateName,
