@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -100,6 +101,35 @@ TEST_F(Traces, AFolderKeptKeepsItsEntry) {
     Drop({folder});
 
     EXPECT_EQ(desktop.List(), ListWith(ListEntry(UriOf(folder))));
+}
+
+// Outside DesktopTraces, every wipe of the tests looks for traces in empty
+// homes of the test program's own, never in the real user's.
+class OwnHomes : public WipeFixture {};
+
+TEST_F(OwnHomes, AreWhereEveryWipeOfTheTestsLooksForTraces) {
+    const char* home = std::getenv("HOME");
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(cache, nullptr);
+    ASSERT_NE(data, nullptr);
+    for (const std::string folder : {cache, data}) {
+        EXPECT_EQ(ListDir(folder), kNone) << folder;
+        const bool inHome = home != nullptr && folder.starts_with(std::string(home) + "/");
+        EXPECT_FALSE(inHome) << folder;
+    }
+    const std::string path = dir / "a.png";
+    WriteFile(path, "secret");
+    const std::string thumbnails = std::string(cache) + "/thumbnails";
+    std::filesystem::create_directories(thumbnails + "/normal");
+    const std::string thumbnail = thumbnails + "/normal/" + ThumbnailNameOf(UriOf(path));
+    WriteFile(thumbnail, "picture");
+    shell.AnswerDialog(IDYES);
+
+    Drop({path});
+
+    EXPECT_FALSE(Exists(thumbnail));
+    std::filesystem::remove_all(thumbnails);
 }
 
 // The close question holds the traces of a file gone as it holds the file
