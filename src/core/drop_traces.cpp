@@ -37,13 +37,30 @@ std::vector<std::string> PathsOf(const std::string& held, const std::string& nam
 DropTraces::DropTraces(DesktopHomes homes, std::span<const unsigned char> patterns, WipeHold& hold)
     : m_homes(std::move(homes)), m_hold(hold), m_wipes(patterns, kTraceThreads, hold) {}
 
-void DropTraces::FileGone(int directory, const std::string& name, const std::string& path) {
+void DropTraces::FileGone(int directory, const FileIdentity& identity, const std::string& name,
+                          const std::string& path) {
     Open();
-    const std::string held = HeldDirectoryPath(directory);
-    const std::vector<std::string> paths = PathsOf(held, name, path);
+    LookAt(directory, identity);
+    const std::vector<std::string> paths = PathsOf(m_directory->Held, name, path);
     RemoveThumbnails(paths);
-    RemoveSharedThumbnails(directory, held, name);
+    RemoveSharedThumbnails(name);
     Unlist(paths);
+}
+
+// The files of a drop come mostly one folder after another: its path and
+// its shared repository are looked up once for all of its files. A shared
+// repository is made where pictures are prepared for others to see, not
+// while a drop empties the folder.
+void DropTraces::LookAt(int directory, const FileIdentity& identity) {
+    if (m_directory && identity != FileIdentity{} && m_directory->Identity == identity) return;
+    m_directory = Directory{.Identity = identity, .Held = HeldDirectoryPath(directory)};
+    TraceDirectory shared;
+    if (OpenTraceDirectory(directory, m_directory->Held, ".sh_thumbnails", shared) != 0) return;
+    for (const char* size : kSizes) {
+        TraceDirectory folder;
+        if (OpenTraceDirectory(shared.Handle(), shared.Path, size, folder) != 0) continue;
+        m_directory->Shared.push_back(std::make_shared<const TraceDirectory>(std::move(folder)));
+    }
 }
 
 void DropTraces::FolderGone(int directory, const std::string& name, const std::string& path) {
@@ -70,7 +87,7 @@ void DropTraces::OpenThumbnails() {
     const auto add = [this](const TraceDirectory& in, const std::string& name) {
         TraceDirectory folder;
         const int err = OpenTraceDirectory(in.Handle(), in.Path, name, folder);
-        if (err == 0) m_thumbnails.push_back(std::make_shared<TraceDirectory>(std::move(folder)));
+        if (err == 0) m_thumbnails.Add(std::make_shared<const TraceDirectory>(std::move(folder)));
         if (err == ELOOP) m_unsearched.push_back(in.Path + "/" + name);
     };
     for (const char* size : kSizes) add(thumbnails, size);
@@ -93,23 +110,21 @@ void DropTraces::OpenLists() {
 void DropTraces::RemoveThumbnails(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         const std::string thumbnail = ThumbnailName(FileUri(path));
-        for (const auto& folder : m_thumbnails) WipeIfThere(folder, thumbnail);
+        for (const auto& folder : m_thumbnails.Holding(thumbnail)) {
+            m_wipes.Wipe(folder, thumbnail);
+            m_thumbnails.Taken(folder, thumbnail);
+        }
     }
 }
 
 // A shared repository names a thumbnail by the file's name alone, as
 // "./name" or, in its first form, as "name", both URI-encoded.
-void DropTraces::RemoveSharedThumbnails(int directory, const std::string& held,
-                                        const std::string& name) {
-    TraceDirectory shared;
-    if (OpenTraceDirectory(directory, held, ".sh_thumbnails", shared) != 0) return;
+void DropTraces::RemoveSharedThumbnails(const std::string& name) {
+    if (m_directory->Shared.empty()) return;
     const std::string uri = EscapedName(name);
     const std::array<std::string, 2> names = {ThumbnailName("./" + uri), ThumbnailName(uri)};
-    for (const char* size : kSizes) {
-        TraceDirectory folder;
-        if (OpenTraceDirectory(shared.Handle(), shared.Path, size, folder) != 0) continue;
-        const auto sized = std::make_shared<const TraceDirectory>(std::move(folder));
-        for (const std::string& thumbnail : names) WipeIfThere(sized, thumbnail);
+    for (const auto& folder : m_directory->Shared) {
+        for (const std::string& thumbnail : names) WipeIfThere(folder, thumbnail);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -12,6 +13,8 @@
 
 #include "core/trace_wipes.h"
 #include "os/desktop_homes.h"
+#include "os/file_system.h"
+#include "os/thumbnail_folders.h"
 #include "os/trace_files.h"
 
 namespace blanqor {
@@ -33,9 +36,10 @@ class DropTraces {
   public:
     DropTraces(DesktopHomes homes, std::span<const unsigned char> patterns, WipeHold& hold);
 
-    // The file `name` in the directory held on `directory`, known to the
-    // user as `path`, was wiped and its name is gone.
-    void FileGone(int directory, const std::string& name, const std::string& path);
+    // The file `name` in the directory `identity` held on `directory`,
+    // known to the user as `path`, was wiped and its name is gone.
+    void FileGone(int directory, const FileIdentity& identity, const std::string& name,
+                  const std::string& path);
     // The folder `name` in the directory held on `directory`, known as
     // `path`, was removed after its files were wiped.
     void FolderGone(int directory, const std::string& name, const std::string& path);
@@ -48,8 +52,11 @@ class DropTraces {
     void Open();
     void OpenThumbnails();
     void OpenLists();
+    // What is known of the directory `identity` held on `directory`, the
+    // one of the file gone before where it is the same.
+    void LookAt(int directory, const FileIdentity& identity);
     void RemoveThumbnails(const std::vector<std::string>& paths);
-    void RemoveSharedThumbnails(int directory, const std::string& held, const std::string& name);
+    void RemoveSharedThumbnails(const std::string& name);
     void Unlist(const std::vector<std::string>& paths);
     // Hands `name` in `directory` to the wipes, where there is such a name.
     void WipeIfThere(const std::shared_ptr<const TraceDirectory>& directory,
@@ -58,7 +65,7 @@ class DropTraces {
     DesktopHomes m_homes;
     WipeHold& m_hold;
     bool m_opened = false;
-    std::vector<std::shared_ptr<const TraceDirectory>> m_thumbnails;
+    ThumbnailFolders m_thumbnails;
     std::vector<std::string> m_unsearched;  // thumbnail folders that are links
     TraceDirectory m_data;
     int m_listState = 0;  // of the reading of GTK's list: 0, ENOENT, EBADMSG …
@@ -66,6 +73,14 @@ class DropTraces {
     std::unordered_set<std::string> m_unlisted;  // those of them gone
     std::shared_ptr<const TraceDirectory> m_kde;
     std::unordered_multimap<std::string, std::string> m_kdeEntries;  // path, entry file
+    // The directory of the last file gone: its path as the kernel knows it
+    // and the folders of the shared repository in it (none, mostly).
+    struct Directory {
+        FileIdentity Identity;
+        std::string Held;
+        std::vector<std::shared_ptr<const TraceDirectory>> Shared;
+    };
+    std::optional<Directory> m_directory;
     TraceWipes m_wipes;
 };
 

@@ -41,7 +41,7 @@ void FileEnd::RenameAndErase(const FileInDirectory& file, const FileIdentity& di
         m_shell.FileMessageBox(m_owner, NameTakenText(name), kAppName, MB_OK | MB_ICONINFORMATION,
                                {.Path = renamed ? name : DisplayName(path), .Named = name});
     } else if (m_traces) {
-        m_traces->FileGone(file.Directory, file.Name, path);
+        m_traces->FileGone(file.Directory, directory, file.Name, path);
     }
 }
 

@@ -408,5 +408,35 @@ TEST_F(Traces, AFolderOfAThousandImagesTakesEveryThumbnail) {
     EXPECT_EQ(OnlyBox(), "");
 }
 
+// A drop of many files reads the thumbnail folders once; a thumbnail made
+// after that, while the drop goes on, is still found, also one a
+// thumbnailer writes under another name and renames into place.
+TEST_F(Traces, AThumbnailMadeWhileALargeDropGoesOnIsFound) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 300; ++i) {
+        paths.push_back(dir / ("IMG_" + std::to_string(i) + ".jpg"));
+        WriteFile(paths.back(), "secret");
+    }
+    const std::string late = paths.back();
+    const std::string normal = desktop.Thumbnail("normal", UriOf(late));
+    const std::string large = desktop.Thumbnail("large", UriOf(late));
+    int erased = 0;
+    files.AfterErase = [&] {
+        if (++erased != 250) return;
+        WriteFile(normal, "picture");
+        WriteFile(large + ".tmp", "picture");
+        std::filesystem::rename(large + ".tmp", large);
+    };
+    window.SecureWipe = false;
+    shell.AnswerDialog(id_YesAll);
+
+    Drop(paths);
+
+    EXPECT_EQ(erased, 300);
+    EXPECT_FALSE(Exists(normal));
+    EXPECT_FALSE(Exists(large));
+    EXPECT_EQ(OnlyBox(), "");
+}
+
 }  // namespace
 }  // namespace blanqor::test
