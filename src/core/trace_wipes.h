@@ -62,7 +62,8 @@ class TraceWipes {
     std::size_t m_threads;
     WipeHold& m_hold;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_jobs;      // a trace waits, or the end
+    std::condition_variable m_progress;  // room for a trace, or all done
     std::deque<Job> m_waiting;
     std::size_t m_busy = 0;
     bool m_ending = false;
