@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace blanqor {
 namespace {
@@ -23,8 +25,9 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // One pass of `pattern` over the first `size` bytes, on the disk when it
 // returns true; `pause` before each write and the sync.
 bool OverwriteWith(int fd, unsigned char pattern, off_t size, const std::function<void()>& pause) {
-    std::array<unsigned char, kChunk> chunk;
-    chunk.fill(pattern);
+    // Thumbnails are mostly a few kilobytes: only what one write takes is filled.
+    std::vector<unsigned char> chunk(static_cast<std::size_t>(std::min<off_t>(size, kChunk)),
+                                     pattern);
     for (off_t at = 0; at < size;) {
         pause();
         const auto count = static_cast<std::size_t>(std::min<off_t>(size - at, kChunk));
