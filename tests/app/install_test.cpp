@@ -359,13 +359,9 @@ TEST_F(Installed, MetainfoPassesAppstreamValidationOfflineAndFindsItsLauncher) {
     EXPECT_EQ(tree.ExitCode, 0) << tree.Output;
 }
 
-// The manual page names every option that --help lists, and the "--" that
-// ends them, as troff writes them.
+// The manual page, in English and in every language, names every option
+// that --help lists, and the "--" that ends them, as troff writes them.
 TEST_F(Installed, ManualPageNamesEveryOptionOfTheHelp) {
-    const Outcome page = RunTool("gzip", {"-dc", QString::fromStdString(Root(kManualPage))});
-    ASSERT_EQ(page.ExitCode, 0) << page.Output;
-    EXPECT_TRUE(page.Output.starts_with(".\\\" SPDX")) << page.Output.substr(0, 80);
-    EXPECT_NE(page.Output.find(".B \\-\\-\n"), std::string::npos) << "no entry for --";
     const Outcome help = RunTool(BLANQOR_PROGRAM, {"--help"});
     ASSERT_EQ(help.ExitCode, 0) << help.Output;
     const QRegularExpression option(R"((?:^  |, )(-{1,2}[a-z][a-z-]*))",
@@ -376,11 +372,22 @@ TEST_F(Installed, ManualPageNamesEveryOptionOfTheHelp) {
         options.insert(match.captured(1).toStdString());
     }
     EXPECT_TRUE(options.contains("--help") && options.contains("--version")) << help.Output;
-    for (std::string name : options) {
-        for (std::size_t at = 0; (at = name.find('-', at)) != std::string::npos; at += 2) {
-            name.insert(at, "\\");
+    std::vector<std::string> pages = {kManualPage};
+    for (const std::string& language : ManualLanguages()) pages.push_back(ManualPage(language));
+    for (const std::string& path : pages) {
+        const Outcome page = RunTool("gzip", {"-dc", QString::fromStdString(Root(path))});
+        ASSERT_EQ(page.ExitCode, 0) << page.Output;
+        EXPECT_TRUE(page.Output.starts_with(".\\\" SPDX")) << page.Output.substr(0, 80);
+        const bool english = path == kManualPage;
+        EXPECT_NE(page.Output.find(english ? ".B \\-\\-\n" : "\n\\fB\\-\\-\\fP\n"),
+                  std::string::npos)
+            << path << " has no entry for --";
+        for (std::string name : options) {
+            for (std::size_t at = 0; (at = name.find('-', at)) != std::string::npos; at += 2) {
+                name.insert(at, "\\");
+            }
+            EXPECT_NE(page.Output.find(name), std::string::npos) << name << " is not in " << path;
         }
-        EXPECT_NE(page.Output.find(name), std::string::npos) << name << " is not in the manual";
     }
 }
 
