@@ -171,6 +171,30 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
     connect(qApp, &QApplication::focusChanged, this, &DesktopDialog::OnFocusChanged);
 }
 
+// Where the window system centres a dialog on the tile (a compositor that
+// lets no program place its windows), a click aimed at the tile lands in
+// the dialog's middle: the push buttons move down, with all that stands
+// from their row down, and the dialog grows, until none meets an area the
+// tile's size about the middle. A frame drawn above the dialog only moves
+// that middle up, away from the buttons.
+void DesktopDialog::KeepButtonsOffCentre(const QSize& tile) {
+    const int gap = DialogUnits::Of(font()).ToPixelsY(kGapUnits);
+    for (;;) {
+        QRect centre(QPoint(0, 0), tile);
+        centre.moveCenter(rect().center());
+        int row = height();
+        for (const auto& control : m_controls) {
+            auto* button = qobject_cast<QPushButton*>(control.second);
+            const QRect place = control.second->geometry();
+            if (button != nullptr && place.intersects(centre)) row = std::min(row, place.top());
+        }
+        if (row == height()) return;
+        const int shift = std::max(gap, centre.bottom() + 1 + gap - row) * 2;
+        MakeRoomAbove(row, shift, m_controls.size());
+        setFixedSize(width(), height() + shift);
+    }
+}
+
 // Moves the template's controls from `row` down by `shift`, and last in
 // the order a screen reader reads the dialog in.
 void DesktopDialog::MakeRoomAbove(int row, int shift, std::size_t templateControls) {

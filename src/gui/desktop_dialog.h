@@ -32,6 +32,9 @@ class DesktopDialog : public QDialog, public DialogWindow {
 
     // The control with `id`, or nullptr.
     QWidget* Control(int id) const;
+    // Lays the dialog out so that no push button meets an area of `tile`'s
+    // size about its middle.
+    void KeepButtonsOffCentre(const QSize& tile);
 
     std::string GetItemText(int id) const override;
     void SetItemText(int id, const std::string& text) override;

@@ -45,11 +45,11 @@ QMargins FrameRoom(const QWidget& dialog) {
             std::max(guess.bottom(), g_lastFrame.bottom())};
 }
 
+}  // namespace
+
 bool ProgramPlacesWindows() {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
-
-}  // namespace
 
 QPoint PlaceClear(const QRect& wanted, const QRect& keepClear, const QRect& workArea, int gap) {
     const QRect first = Inside(wanted, workArea);

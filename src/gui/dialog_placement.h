@@ -22,6 +22,10 @@ QPoint PlaceClear(const QRect& wanted, const QRect& keepClear, const QRect& work
 // the work area of the screen it comes on: the tile's, where there is one.
 QSize ClientRoom(const QWidget& dialog, const QWidget* tile);
 
+// Whether the window system lets a program say where its windows go (X11),
+// or places them itself (Wayland).
+bool ProgramPlacesWindows();
+
 // Places a box or dialog as it is shown: over `over` (the dialog that caused
 // it), or beside the tile when there is none, never over the tile, on the
 // tile's screen and inside its work area. Where the window system lets no program place its windows

@@ -183,7 +183,7 @@ void QtShell::DefWindowProc(HWnd, const TMessage&) {}
 int QtShell::ShowBox(HWnd owner, const std::string& text, const std::string& caption,
                      unsigned style, const FileTrouble& trouble, bool fromWipe) {
     if (m_ending) return DismissedBoxAnswer(style);
-    QWidget* parent = WindowOf(owner);
+    QWidget* parent = ParentFor(owner, fromWipe);
     // A box without a caption of its own is titled with the program's name,
     // not Qt's name of the executable.
     QMessageBox box(BoxIcon(style), QString::fromStdString(caption.empty() ? kAppName : caption),
@@ -208,8 +208,11 @@ int QtShell::ShowBox(HWnd owner, const std::string& text, const std::string& cap
 int QtShell::ShowDialog(TDialog& dialog, bool fromWipe) {
     const std::optional<DialogTemplate> dialogTemplate = FindDialogTemplate(dialog.TemplateName);
     if (m_ending || !dialogTemplate) return IDCANCEL;
-    QWidget* parent = WindowOf(dialog.Parent);
+    QWidget* parent = ParentFor(dialog.Parent, fromWipe);
     DesktopDialog window(dialog, *dialogTemplate, parent);
+    if (fromWipe && m_window != nullptr && !ProgramPlacesWindows()) {
+        window.KeepButtonsOffCentre(m_window->size());
+    }
     window.setWindowModality(ModalityFor(parent, fromWipe));
     dialog.Attach(window);
     const int result = RunModal(window, fromWipe, [&window] { window.EndDialog(IDCANCEL); });
@@ -251,6 +254,14 @@ int QtShell::RunModal(QDialog& dialog, bool fromWipe, std::function<void()> dism
     // box or dialog still open beneath is what waits for the user.
     if (QDialog* beneath = Innermost()) beneath->activateWindow();
     return dialog.result();
+}
+
+// Where the window system places windows itself, it centres one on the
+// window it is transient for: what the wipe asks would come over the tile,
+// so it is made transient for no window there, and the window system
+// places it as any new window, most of them clear of those on the screen.
+QWidget* QtShell::ParentFor(HWnd owner, bool fromWipe) const {
+    return fromWipe && !ProgramPlacesWindows() ? nullptr : WindowOf(owner);
 }
 
 IconWindow* QtShell::WindowOf(HWnd window) const {

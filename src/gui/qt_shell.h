@@ -69,6 +69,7 @@ class QtShell : public QObject, public Shell {
     Qt::WindowModality ModalityFor(const QWidget* parent, bool fromWipe) const;
     int RunModal(QDialog& dialog, bool fromWipe, std::function<void()> dismiss);
     IconWindow* WindowOf(HWnd window) const;
+    QWidget* ParentFor(HWnd owner, bool fromWipe) const;
 
     IconWindow* m_window = nullptr;
     EventSounds m_sounds;

@@ -26,6 +26,7 @@
 #include "desktop_api/drop.h"
 #include "desktop_api/translation.h"
 #include "dialog_check.h"
+#include "gui/icon_window.h"
 #include "os/posix_file_system.h"
 #include "support/in_language.h"
 #include "support/row_name.h"
@@ -181,6 +182,48 @@ std::vector<LayoutCase> AllRows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDesktop, DialogLayout, ::testing::ValuesIn(AllRows()), RowName());
+
+struct CentredCase {
+    std::string Name;
+    int Points;
+    const std::string* FileName;
+};
+
+class CentredOnTheTile : public ::testing::TestWithParam<CentredCase> {};
+
+// Where the window system places the question itself and centres it on the
+// tile, a click aimed at any part of the tile meets none of its buttons,
+// and the dialog still fits and reads.
+TEST_P(CentredOnTheTile, TheQuestionHasNoButtonWhereTheTileWouldBe) {
+    const CentredCase& c = GetParam();
+    Desktop desktop(c.Points, false);
+    InspectingShell shell;
+    PosixFileSystem files;
+    TWipeWnd owner(kAppName, shell, files);
+    const IconWindow tile(owner);
+    shell.Inspect = [&](DesktopDialog& d) {
+        d.KeepButtonsOffCentre(tile.size());
+        QRect centre(QPoint(0, 0), tile.size());
+        centre.moveCenter(d.rect().center());
+        std::vector<std::string> onTheTile;
+        for (int id : {IDYES, IDNO, id_YesAll}) {
+            if (d.Control(id)->geometry().intersects(centre))
+                onTheTile.push_back(d.GetItemText(id));
+        }
+        EXPECT_EQ(onTheTile, std::vector<std::string>{});
+        for (const std::string& fault : LayoutFaults(d)) ADD_FAILURE() << fault;
+    };
+    Open(Which::Question, *c.FileName, shell);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDesktop, CentredOnTheTile,
+                         ::testing::Values(CentredCase{"ShortName9pt", 9, &kShortName},
+                                           CentredCase{"LongName9pt", 9, &kLongName},
+                                           CentredCase{"ShortName12pt", 12, &kShortName},
+                                           CentredCase{"LongName12pt", 12, &kLongName},
+                                           CentredCase{"ShortName16pt", 16, &kShortName},
+                                           CentredCase{"LongName16pt", 16, &kLongName}),
+                         RowName());
 
 struct Named {
     int Id;
