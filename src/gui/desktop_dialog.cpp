@@ -12,6 +12,7 @@
 
 #include "gui/contrast_style.h"
 #include "gui/dialog_fit.h"
+#include "gui/dialog_placement.h"
 #include "gui/dialog_units.h"
 
 namespace blanqor {
@@ -21,6 +22,8 @@ namespace {
 // the dialog's edge, and between neighbours, in dialog units.
 constexpr int kMarginUnits = 4;
 constexpr int kGapUnits = 2;
+// The smallest font a dialog is drawn in to fit a small screen.
+constexpr qreal kSmallestPoints = 7;
 // Room between a text and the side and the top or foot of the frame it
 // stands in, in dialog units: the templates' own room beside it, and below
 // it the gap, as a line carries the room of its descent.
@@ -117,6 +120,10 @@ void Mirror(const std::vector<QWidget*>& controls, int width) {
 
 // Every dialog is drawn in the desktop's font, whatever its template names,
 // and measured in units of it, so that the whole dialog grows with the text.
+// One too large for the screen it comes on, framed, has its added lines
+// made wider, up to the screen's width, and where that is not enough it is
+// drawn in the largest smaller font that fits, so that nothing the user must
+// read lies out of sight.
 DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent, DialogFlags(dialogTemplate.Style)),
       m_dialog(dialog),
@@ -124,6 +131,39 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
     setWindowTitle(QString::fromStdString(dialogTemplate.Caption));
     setObjectName(QString::fromStdString(dialogTemplate.Name));
     setAccessibleName(windowTitle().trimmed());
+    const QSize room = ClientRoom(*this, parent);
+    const auto fits = [&room](const QSize& client) {
+        return client.width() <= room.width() && client.height() <= room.height();
+    };
+    QSize client = Build(dialogTemplate, 0);
+    if (!fits(client)) client = Build(dialogTemplate, room.width());
+    while (!fits(client) && font().pointSizeF() > kSmallestPoints) {
+        QFont smaller = font();
+        smaller.setPointSizeF(std::max(kSmallestPoints, smaller.pointSizeF() - 1));
+        setFont(smaller);
+        client = Build(dialogTemplate, room.width());
+    }
+    setFixedSize(client);
+    if (isRightToLeft()) {
+        std::vector<QWidget*> widgets;
+        for (const auto& control : m_controls) widgets.push_back(control.second);
+        Mirror(widgets, client.width());
+    }
+    // Gone after the controls that use it.
+    m_style->setParent(this);
+    ChainTabStops();
+    connect(qApp, &QApplication::focusChanged, this, &DesktopDialog::OnFocusChanged);
+}
+
+// Makes the controls anew in the dialog's font and answers the client's
+// size. The lines added under the template take its width, or, where `wide`
+// is not 0, as much of `wide` as they need, with the template's controls
+// and those added in its place centred above them. Each added line starts below the one before,
+// however many lines that one took.
+QSize DesktopDialog::Build(const DialogTemplate& dialogTemplate, int wide) {
+    for (const auto& control : m_controls) delete control.second;
+    m_controls.clear();
+    m_tabStops.clear();
     const DialogUnits units = DialogUnits::Of(font());
     const DialogUnits drawnFor = DrawnFor(dialogTemplate);
     QSize templateSize(units.ToPixelsX(dialogTemplate.W), units.ToPixelsY(dialogTemplate.H));
@@ -131,13 +171,19 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
         AddControl(c, units.ToPixels(c.X, c.Y, c.W, c.H));
     }
     const int buttonRow = units.ToPixelsY(ButtonRowTop(dialogTemplate));
+    const int lineWidth = std::max(templateSize.width(), std::min(wide, WidestAdded(units)));
+    const int shift = (lineWidth - templateSize.width()) / 2;
+    for (std::size_t i = 0; i < m_controls.size(); ++i)
+        m_controls[i].second->move(m_controls[i].second->pos() + QPoint(shift, 0));
+    templateSize.setWidth(lineWidth);
     int below = 0;  // the room the lines added above the buttons take
-    for (const TControl& c : dialog.Controls) {
+    for (const TControl& c : m_dialog.Controls) {
         QRect rect = units.Rescale(QRect(c.X, c.Y, c.W, c.H), drawnFor);
         if (c.BelowTemplate) {
-            rect.translate(0, buttonRow);
+            rect.moveTop(buttonRow + std::max(rect.top(), below));
             if (c.W == 0) rect.setWidth(templateSize.width() - 2 * rect.x());
         }
+        if (!c.BelowTemplate) rect.translate(shift, 0);
         AddControl(c, rect);
         if (QWidget* added = Control(c.Id); c.BelowTemplate && added != nullptr) {
             below = std::max(below, TallEnough(added) - buttonRow);
@@ -163,12 +209,21 @@ DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTempla
         const QRect rect = m_controls[i].second->geometry();
         client = client.expandedTo(QSize(rect.right() + 1, rect.bottom() + 1) + margin);
     }
-    setFixedSize(client);
-    if (isRightToLeft()) Mirror(widgets, client.width());
-    // Gone after the controls that use it.
-    m_style->setParent(this);
-    ChainTabStops();
-    connect(qApp, &QApplication::focusChanged, this, &DesktopDialog::OnFocusChanged);
+    return client;
+}
+
+// The width the widest line added under the template needs, with its
+// margins, in the dialog's font.
+int DesktopDialog::WidestAdded(const DialogUnits& units) const {
+    int widest = 0;
+    for (const TControl& c : m_dialog.Controls) {
+        if (!c.BelowTemplate || c.W != 0) continue;
+        for (const QString& line : QString::fromStdString(c.Text).split('\n')) {
+            widest =
+                std::max(widest, fontMetrics().horizontalAdvance(line) + 2 * units.ToPixelsX(c.X));
+        }
+    }
+    return widest;
 }
 
 // Where the window system centres a dialog on the tile (a compositor that

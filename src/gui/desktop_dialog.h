@@ -9,6 +9,7 @@
 
 #include "desktop_api/dialog.h"
 #include "gui/dialog_controls.h"
+#include "gui/dialog_units.h"
 
 namespace blanqor {
 
@@ -49,6 +50,8 @@ class DesktopDialog : public QDialog, public DialogWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    QSize Build(const DialogTemplate& dialogTemplate, int wide);
+    int WidestAdded(const DialogUnits& units) const;
     void AddControl(const TControl& control, const QRect& place);
     void MakeRoomAbove(int row, int shift, std::size_t templateControls);
     void ChainTabStops();

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -318,6 +319,18 @@ std::vector<std::string> LayoutFaults(const DesktopDialog& dialog) {
         CheckColours(c, faults);
     }
     CheckEdges(dialog, controls, faults);
+    return faults;
+}
+
+std::vector<std::string> ScreenFaults(const QWidget& window) {
+    std::vector<std::string> faults;
+    const QRect room = window.screen()->availableGeometry();
+    const QSize framed = window.size() + QSize(8, 2 * window.fontMetrics().height() + 4);
+    if (framed.width() > room.width() || framed.height() > room.height()) {
+        faults.push_back(Name(&window) + " framed " + std::to_string(framed.width()) + "x" +
+                         std::to_string(framed.height()) + " leaves the screen's room " +
+                         Str(room));
+    }
     return faults;
 }
 

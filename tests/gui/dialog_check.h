@@ -19,4 +19,9 @@ QPalette DarkPalette();
 // enough from what they are drawn on. Empty when all is well.
 std::vector<std::string> LayoutFaults(const DesktopDialog& dialog);
 
+// Whether `window`, with the room of a title bar of two lines of text and
+// thin borders, fits the available area of its screen: a fault for each way
+// it does not. Empty when it fits.
+std::vector<std::string> ScreenFaults(const QWidget& window);
+
 }  // namespace blanqor::test

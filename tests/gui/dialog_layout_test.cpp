@@ -7,13 +7,16 @@
 // once per screen scale (QT_SCALE_FACTOR must be set before the application
 // object exists).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "app/user_language.h"
@@ -68,7 +71,7 @@ class InspectingShell : public Shell {
     void DefWindowProc(HWnd, const TMessage&) override {}
 };
 
-enum class Which { Question, FreeSpace, About, Options };
+enum class Which { Question, FreeSpace, About, Options, CautionQuestion, FolderQuestion };
 
 // What the question before a free-space wipe says at its longest: three
 // passes on flash storage, with their estimate.
@@ -81,14 +84,52 @@ std::vector<std::string> FreeSpaceLines() {
                                    .Storage = {.Flash = true}});
 }
 
+// In memory, where every question carries a caution.
+const char* const kMemory = "/dev/shm";
+
+// The question about a file with a second name, in memory: the question with
+// the most lines of caution beneath it.
+void AskWithCaution(TWipeWnd& window, FileSystem& files, const std::string& name) {
+    const TempDir dir(kMemory);
+    WriteFile(dir / name, "secret");
+    std::filesystem::create_hard_link(dir / name, dir / "second name");
+    window.Confirmation = true;
+    TDropFiles drop = TakeDrop(files, {dir / name});
+    window.WipeDrop(&drop);
+    EXPECT_EQ(ReadFile(dir / name), "secret");
+}
+
+// The question about a folder, in memory, whose walk leaves a link and a
+// special file and which holds a file also named outside it: every line the
+// folder's question can add, and the caution.
+void AskAboutFolder(TWipeWnd& window, FileSystem& files, const std::string& name) {
+    const TempDir dir(kMemory);
+    const std::string folder = dir / "Quarterly reports";
+    std::filesystem::create_directory(folder);
+    WriteFile(folder + "/" + name, "secret");
+    std::filesystem::create_hard_link(folder + "/" + name, dir / "outside");
+    std::filesystem::create_symlink(name, folder + "/link");
+    ASSERT_EQ(mkfifo((folder + "/pipe").c_str(), 0600), 0);
+    window.Confirmation = true;
+    TDropFiles drop = TakeDrop(files, {folder});
+    window.WipeDrop(&drop);
+    EXPECT_EQ(ReadFile(folder + "/" + name), "secret");
+}
+
 // Opens the dialog as the program does: the question for a real file named
-// `name` (left as it was), the question before a free-space wipe, About, or
-// Options.
+// `name` (left as it was), the question before a free-space wipe, About,
+// Options, or the questions with the most lines beneath them.
 void Open(Which which, const std::string& name, InspectingShell& shell) {
     TempDir dir;
     PosixFileSystem files;
     TWipeWnd window(kAppName, shell, files);
     switch (which) {
+        case Which::CautionQuestion:
+            AskWithCaution(window, files, name);
+            break;
+        case Which::FolderQuestion:
+            AskAboutFolder(window, files, name);
+            break;
         case Which::Question: {
             WriteFile(dir / name, "secret");
             window.Confirmation = true;
@@ -121,7 +162,8 @@ struct LayoutCase {
 // A row named after its dialog, the length of the name asked about, the
 // palette and the font size.
 LayoutCase Layout(Which dialog, int points, bool dark, const std::string* fileName) {
-    static const char* const kNames[] = {"Question", "FreeSpace", "About", "Options"};
+    static const char* const kNames[] = {"Question", "FreeSpace",       "About",
+                                         "Options",  "CautionQuestion", "FolderQuestion"};
     std::string name = kNames[static_cast<int>(dialog)];
     if (dialog == Which::Question) name += fileName == &kLongName ? "LongName" : "ShortName";
     name += std::string(dark ? "Dark" : "Light") + std::to_string(points) + "pt";
@@ -145,6 +187,17 @@ class Desktop {
     QPalette m_palette;
 };
 
+// The desktop's font, or a smaller one only for a dialog that would not fit
+// its screen otherwise, which then fills most of the screen's height or
+// width.
+void CheckFont(const DesktopDialog& d, int points) {
+    const QRect room = d.screen()->availableGeometry();
+    if (d.font().pointSize() == points) return;
+    EXPECT_LT(d.font().pointSize(), points) << "the dialog does not use the desktop font";
+    EXPECT_TRUE(d.height() * 4 > room.height() * 3 || d.width() * 4 > room.width() * 3)
+        << "made smaller than the screen needs";
+}
+
 class DialogLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(DialogLayout, FitsReadsAndStandsOut) {
@@ -152,8 +205,9 @@ TEST_P(DialogLayout, FitsReadsAndStandsOut) {
     Desktop desktop(c.Points, c.Dark);
     InspectingShell shell;
     shell.Inspect = [&](DesktopDialog& d) {
-        EXPECT_EQ(d.font().pointSize(), c.Points) << "the dialog does not use the desktop font";
+        CheckFont(d, c.Points);
         for (const std::string& fault : LayoutFaults(d)) ADD_FAILURE() << fault;
+        for (const std::string& fault : ScreenFaults(d)) ADD_FAILURE() << fault;
         if (c.Dialog != Which::Question) return;
         auto* question = qobject_cast<StaticText*>(d.Control(id_Name));
         ASSERT_NE(question, nullptr);
@@ -176,6 +230,8 @@ std::vector<LayoutCase> AllRows() {
             rows.push_back(Layout(Which::FreeSpace, points, dark, &kShortName));
             rows.push_back(Layout(Which::About, points, dark, &kShortName));
             rows.push_back(Layout(Which::Options, points, dark, &kShortName));
+            rows.push_back(Layout(Which::CautionQuestion, points, dark, &kLongName));
+            rows.push_back(Layout(Which::FolderQuestion, points, dark, &kLongName));
         }
     }
     return rows;
@@ -322,6 +378,7 @@ TEST_P(DialogInLanguage, FitsInItsWordsAndMirrorsWhereItReadsFromTheRight) {
     InspectingShell shell;
     shell.Inspect = [&](DesktopDialog& d) {
         for (const std::string& fault : LayoutFaults(d)) ADD_FAILURE() << fault;
+        for (const std::string& fault : ScreenFaults(d)) ADD_FAILURE() << fault;
         EXPECT_EQ(d.isRightToLeft(), c.Language == "ar");
         if (c.Dialog == Which::Question || c.Dialog == Which::FreeSpace) {
             EXPECT_EQ(Button(d, IDYES)->text(), QString::fromUtf8(Tr("&Yes")));
@@ -360,6 +417,10 @@ std::vector<LanguageCase> LanguageRows() {
                 {language + "About" + size, language, Which::About, points, &kShortName});
             rows.push_back(
                 {language + "Options" + size, language, Which::Options, points, &kShortName});
+            rows.push_back({language + "CautionQuestion" + size, language, Which::CautionQuestion,
+                            points, &kLongName});
+            rows.push_back({language + "FolderQuestion" + size, language, Which::FolderQuestion,
+                            points, &kLongName});
         }
     }
     return rows;
