@@ -85,7 +85,7 @@ TEST(Benchmark, SmallestRunPrintsEveryTableAndCleansUp) {
     const std::regex blanqorAlone("\\| 1 MiB +\\| (warm|cold) +\\| blanqor.*\\| " + kSpread +
                                   "\\| " + kRatio + "\\| " + kRss + "\\|");
     const std::regex filesRow("\\| 20 +\\| " + kWiper + "\\| [13] +\\| " + kSpread + "\\| " +
-                              kRatio + "\\| " + kRatio + "\\| " + kRss + "\\|");
+                              kRatio + "\\| " + kRatio + "\\| " + kRatio + "\\| " + kRss + "\\|");
     const std::regex memoryRow("\\| 30 +\\| " + kWiper + "\\| " + kSpread + "\\| " + kRss + "\\|");
     const bool gui = text.find("start and menu: not measured") == std::string::npos;
     // Two more shred rows for its plain unlink, in both tables and for folders.
@@ -93,7 +93,8 @@ TEST(Benchmark, SmallestRunPrintsEveryTableAndCleansUp) {
     EXPECT_EQ(LinesMatching(text, sizeRow).size(), cold ? 2 * sizeRows : sizeRows) << text;
     EXPECT_EQ(LinesMatching(text, coldRow).size(), cold ? sizeRows : 0u) << text;
     EXPECT_EQ(LinesMatching(text, blanqorAlone).size(), cold ? 8u : 4u) << text;
-    EXPECT_EQ(LinesMatching(text, filesRow).size(), 12 + InstalledPeers() + RealProgramRows(gui))
+    // Four for the small-file limit: files and folder, one and three passes.
+    EXPECT_EQ(LinesMatching(text, filesRow).size(), 16 + InstalledPeers() + RealProgramRows(gui))
         << text;
     EXPECT_EQ(LinesMatching(text, memoryRow).size(), gui ? 3u : 2u) << text;
     const std::regex rule(R"(\|( -+ \|)+)");

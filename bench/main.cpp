@@ -37,6 +37,7 @@
 #include "limit_writer.h"
 #include "real_program.h"
 #include "scratch.h"
+#include "small_file_limit.h"
 #include "support/child_process.h"
 #include "support/x_session.h"
 #include "table.h"
@@ -64,6 +65,11 @@ constexpr const char* kDirectLimitRm = "limit: dd oflag=direct bs=4M + rm";
 constexpr const char* kBufferedLimitRm = "limit: buffered, early writeback + rm";
 constexpr const char* kFolder = "folder";
 constexpr const char* kRealProgram = "blanqor program, files on its command line";
+// The same durable steps as the program's for each small file, at the
+// number of threads that did best on this machine.
+constexpr const char* kSmallFileLimit = "limit: same work for small files";
+// The most threads the small-file limit is tried with.
+constexpr int kMostLimitThreads = 16;
 
 volatile std::sig_atomic_t g_interrupted = 0;
 // The running contender's process group, which a stop of the bench stops
@@ -414,6 +420,17 @@ CommandFor BufferedThenRm(int passes) {
     };
 }
 
+// The small-file limit on `threads` threads, on the files or on their folder.
+CommandFor SmallFileLimit(int passes, int threads, bool folder) {
+    return [passes, threads, folder](const std::vector<std::string>& files, std::uint64_t) {
+        std::vector<std::string> argv = {SelfPath(), "--small-limit", std::to_string(passes),
+                                         std::to_string(threads)};
+        if (folder) argv.push_back("--folder");
+        argv.push_back(WritePathList(files));
+        return argv;
+    };
+}
+
 // The program's wipe rows: this build's as "blanqor", each candidate's under
 // its own name.
 std::vector<Contender> WipeContenders(const Options& options) {
@@ -496,6 +513,19 @@ const Contender* ShredUnlinkFor(const std::vector<Contender>& contenders, const 
                              : Find(contenders, kShredUnlinkFolder3, 3);
     }
     return c.Passes == 1 ? Find(contenders, kShredUnlink1) : Find(contenders, kShredUnlink3, 3);
+}
+
+// The small-file limit that does what `c` does: at equal passes, on files or
+// a folder.
+const Contender* SmallFileLimitFor(const std::vector<Contender>& contenders, const Contender& c) {
+    const bool folder = c.Name.find(kFolder) != std::string::npos;
+    for (const Contender& limit : contenders) {
+        if (limit.Name.starts_with(kSmallFileLimit) && limit.Passes == c.Passes &&
+            (limit.Name.find(kFolder) != std::string::npos) == folder) {
+            return &limit;
+        }
+    }
+    return nullptr;
 }
 
 // Runs `argv` in `dir` and waits for it, however long it takes. A child that
@@ -693,12 +723,42 @@ std::vector<DataFile> ManyFiles(const std::string& folder, int count, std::uint6
     return files;
 }
 
+// The small-file limit's rows, on files and on their folder, at the number
+// of threads from 1 to kMostLimitThreads that wiped `files` fastest in one
+// run each, for each number of passes.
+void AddSmallFileLimits(std::vector<Contender>& contenders, const std::vector<DataFile>& files,
+                        const std::string& dir) {
+    for (int passes : {1, 3}) {
+        int best = 1;
+        double bestSeconds = 0;
+        for (int threads = 1; threads <= kMostLimitThreads; ++threads) {
+            Contender trial{kSmallFileLimit, passes, SmallFileLimit(passes, threads, false)};
+            const double seconds = RunOnce(trial, files, dir, 0, kWarm, 0).Seconds;
+            if (threads == 1 || seconds < bestSeconds) {
+                best = threads;
+                bestSeconds = seconds;
+            }
+        }
+        std::fprintf(stderr,
+                     "blanqor_bench: %zu small files, %d passes: the same-work limit did best"
+                     " on %d threads\n",
+                     files.size(), passes, best);
+        const std::string name =
+            std::string(kSmallFileLimit) + ", " + std::to_string(best) + " threads";
+        contenders.push_back({name, passes, SmallFileLimit(passes, best, false)});
+        contenders.push_back({name + ", " + kFolder, passes, SmallFileLimit(passes, best, true)});
+    }
+}
+
 std::string ManyFilesTable(const Options& options, const ScratchDir& scratch) {
     std::vector<std::vector<std::string>> rows;
     for (int count : options.FileCounts) {
         std::vector<Contender> contenders = ManyFilesContenders();
         const std::string dir = scratch / "many";
         const std::vector<DataFile> files = ManyFiles(dir + "/" + kFolder, count);
+        std::fprintf(stderr, "blanqor_bench: %d small files: the same-work limit's threads\n",
+                     count);
+        AddSmallFileLimits(contenders, files, dir);
         Measure(contenders, options.Runs, {kWarm}, std::to_string(count) + " small files",
                 [&](Contender& c, int round, State state) {
                     return count / RunOnce(c, files, dir, static_cast<std::uint64_t>(round), state,
@@ -708,15 +768,16 @@ std::string ManyFilesTable(const Options& options, const ScratchDir& scratch) {
         for (const Contender& c : contenders) {
             const Contender* shred = ShredFor(contenders, c);
             const Contender* unlink = ShredUnlinkFor(contenders, c);
-            rows.push_back({std::to_string(count), c.Name, std::to_string(c.Passes),
-                            SpreadText(c.Rates[kWarm]),
-                            RatioText(c.Rates[kWarm], shred->Rates[kWarm]),
-                            RatioText(c.Rates[kWarm], unlink->Rates[kWarm]),
-                            KibibytesText(c.PeakResidentKiB)});
+            const Contender* limit = SmallFileLimitFor(contenders, c);
+            rows.push_back(
+                {std::to_string(count), c.Name, std::to_string(c.Passes),
+                 SpreadText(c.Rates[kWarm]), RatioText(c.Rates[kWarm], shred->Rates[kWarm]),
+                 RatioText(c.Rates[kWarm], unlink->Rates[kWarm]),
+                 RatioText(c.Rates[kWarm], limit->Rates[kWarm]), KibibytesText(c.PeakResidentKiB)});
         }
     }
     return FormatTable({"files", "wiper", "passes", "files/s, median (min-max)", "vs shred -u",
-                        "vs shred --remove=unlink", "peak RSS"},
+                        "vs shred --remove=unlink", "vs small-file limit", "peak RSS"},
                        rows);
 }
 
@@ -975,6 +1036,13 @@ int main(int argc, char** argv) {
     const std::string mode = argc >= 2 ? argv[1] : "";
     if (mode == "--wipe") return WipeMain(argc, argv);
     if (mode == "--real") return RealProgramMain(argc, argv);
+    if (mode == "--small-limit" && (argc == 5 || argc == 6)) {
+        std::vector<std::string> paths;
+        std::ifstream list(argv[argc - 1]);
+        for (std::string path; std::getline(list, path);) paths.push_back(path);
+        return WipeSmallFilesAtLimit(paths, std::atoi(argv[2]), std::atoi(argv[3]),
+                                     argc == 6 && std::string(argv[4]) == "--folder");
+    }
     if (mode == "--write-buffered" && argc == 5) {
         return WriteBufferedWithEarlyWriteback(argv[3], std::stoull(argv[2]), std::atoi(argv[4]));
     }
