@@ -11,14 +11,16 @@ DeferredClose::~DeferredClose() {
         m_stopping = true;
     }
     m_changed.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    for (std::thread& thread : m_threads) thread.join();
 }
 
 void DeferredClose::Close(UniqueFd fd) {
-    if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+    if (m_threads.empty()) {
+        for (std::size_t k = 0; k < kThreads; ++k) m_threads.emplace_back([this] { Run(); });
+    }
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_waiting.size() < kMostWaiting; });
+        m_changed.wait(lock, [this] { return m_waiting.size() + m_closing < kMostWaiting; });
         m_waiting.push_back(std::move(fd));
     }
     m_changed.notify_all();
@@ -26,23 +28,25 @@ void DeferredClose::Close(UniqueFd fd) {
 
 void DeferredClose::Wait() {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_waiting.empty(); });
+    m_changed.wait(lock, [this] { return m_waiting.empty() && m_closing == 0; });
 }
 
-// Stops only once nothing is left to close. A descriptor leaves the queue
-// only once it is closed, so that Wait also waits for the close under way.
+// Stops only once nothing is left to close. A descriptor taken counts as
+// closing until it is closed, so that Wait also waits for the closes under
+// way.
 void DeferredClose::Run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
         if (m_waiting.empty()) return;
-        // Pushing at the back leaves a reference to the front valid.
-        UniqueFd& closing = m_waiting.front();
+        UniqueFd closing = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        ++m_closing;
         lock.unlock();
         // Nothing was written through it: a failure has nothing to tell.
         closing.Reset();
         lock.lock();
-        m_waiting.pop_front();
+        --m_closing;
         m_changed.notify_all();
     }
 }

@@ -6,15 +6,18 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "os/unique_fd.h"
 
 namespace blanqor {
 
-// Closes descriptors on a thread of its own. The last close of a file whose
+// Closes descriptors on threads of its own. The last close of a file whose
 // names are all gone frees its blocks, and on a filesystem mounted with
 // discard the kernel trims them before that close returns: a wait on the
-// disk that has nothing to do with the wipe's own order.
+// disk that has nothing to do with the wipe's own order. Small files are
+// erased faster than one thread frees them (a millisecond a file on a busy
+// journal), so several close side by side, in no particular order.
 //
 // Close and Wait are called from one thread, the owner's.
 class DeferredClose {
@@ -23,6 +26,9 @@ class DeferredClose {
     // among them; Close waits for room beyond it, so that a long run of
     // erases never nears the process's limit of open files.
     static constexpr std::size_t kMostWaiting = 64;
+    // The threads that close: about the number of files the wipe has in
+    // flight, whose frees then keep pace with their erases.
+    static constexpr std::size_t kThreads = 8;
 
     DeferredClose() = default;
     DeferredClose(const DeferredClose&) = delete;
@@ -41,8 +47,9 @@ class DeferredClose {
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<UniqueFd> m_waiting;
+    std::size_t m_closing = 0;  // taken from m_waiting, not yet closed
     bool m_stopping = false;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 }  // namespace blanqor
