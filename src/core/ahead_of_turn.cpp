@@ -36,7 +36,7 @@ AheadOfTurn::AheadOfTurn(const AheadParts& parts)
 void AheadOfTurn::StartDropped(HDrop drop, SeenInDrop& seen, unsigned index, unsigned& next) {
     if (m_parts.InFlight < 2) return;
     const unsigned count = DragQueryFileCount(drop);
-    for (next = std::max(next, index); next < count && Count() < m_parts.InFlight; ++next) {
+    for (next = std::max(next, index); next < count && Count() < Depth(); ++next) {
         const DroppedFile& file = DragQueryFile(drop, next);
         if (file.Folder || file.Error != 0) return;
         if (seen.First(file)) Start(next, TargetOf(file));

@@ -44,6 +44,10 @@ class AheadOfTurn {
     explicit AheadOfTurn(const AheadParts& parts);
 
     std::size_t InFlight() const { return m_parts.InFlight; }
+    // How many files may be started and not yet finished: several for each
+    // thread, so that a file slow to reach the disk, whose turn the others
+    // wait for, leaves no thread idle meanwhile.
+    std::size_t Depth() const { return m_parts.InFlight * kStartedPerThread; }
     // Starts `target`, whose turn (a number that grows from one start to the
     // next) is `turn`.
     void Start(std::uint64_t turn, AheadTarget target) { m_threads.Start(turn, std::move(target)); }
@@ -53,7 +57,7 @@ class AheadOfTurn {
     bool Holds(std::uint64_t turn) const { return m_threads.Holds(turn); }
 
     // Starts the files of `drop` from `index` on that were not looked at yet
-    // (from `next` on, which moves past them), until InFlight are in flight
+    // (from `next` on, which moves past them), until Depth are started
     // or the next folder, or a file that could not be looked up, comes up; a
     // file met before is passed by.
     void StartDropped(HDrop drop, SeenInDrop& seen, unsigned index, unsigned& next);
@@ -65,6 +69,8 @@ class AheadOfTurn {
     bool Finish(const AheadTarget& target, SeenInDrop& seen, FileState& expected);
 
   private:
+    static constexpr std::size_t kStartedPerThread = 4;
+
     AheadOutcome Wipe(const AheadTarget& target);
 
     AheadParts m_parts;

@@ -80,13 +80,13 @@ void FolderWipe::Walk(FolderWalk& walk, Walked& walked) {
     }
 }
 
-// Takes the walk's steps that stay in the folders it is in, until InFlight
-// files are in flight or coming, starting each file not met before in this
+// Takes the walk's steps that stay in the folders it is in, until Depth
+// files are started or coming, starting each file not met before in this
 // walk's coming files nor kept.
 void FolderWipe::TakeAhead(FolderWalk& walk, AheadOfTurn& ahead, Walked& walked) {
     if (ahead.InFlight() < 2) return;
     WalkEntry entry;
-    while (walked.Turns.Files.size() < ahead.InFlight() && walk.NextWithoutLeaving(entry)) {
+    while (walked.Turns.Files.size() < ahead.Depth() && walk.NextWithoutLeaving(entry)) {
         TakeStep(entry, &ahead, walked);
     }
 }
