@@ -43,7 +43,7 @@ const std::string kRatio = kNumber + " *";
 const std::string kRss = kNumber + " MiB *";
 const std::string kWiper =
     "(blanqor, (4|63) KiB buffer(, folder|, one drop)?|blanqor's window, one drop|blanqor program, "
-    "files on its command line|shred[-a-z0-9= "
+    "files (on its command line|handed over to it running)|shred[-a-z0-9= "
     "]*|find -exec shred[-a-z0-9= "
     "]*, rm -r|srm -ll|wipe -q -Q1|bleachbit --shred|dd bs=1M \\+ rm|limit: [-a-zA-Z0-9=_, +]*) *";
 const std::string kMs = "[0-9]+\\.[0-9] *";
@@ -58,13 +58,14 @@ std::size_t InstalledPeers() {
 std::size_t InstalledLimits() {
     return FindTool("fio").empty() ? 0 : 2;
 }
-// The real program's rows, at one and three passes, where it is built and a
+// The real program's rows, with the files on its command line and handed
+// over to it running, at one and three passes, where it is built and a
 // headless display can be had.
 std::size_t RealProgramRows(bool gui) {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
         if (FindTool(tool).empty()) return 0;
     }
-    return gui ? 2 : 0;
+    return gui ? 4 : 0;
 }
 TEST(Benchmark, SmallestRunPrintsEveryTableAndCleansUp) {
     TempDir dir;

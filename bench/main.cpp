@@ -65,6 +65,7 @@ constexpr const char* kDirectLimitRm = "limit: dd oflag=direct bs=4M + rm";
 constexpr const char* kBufferedLimitRm = "limit: buffered, early writeback + rm";
 constexpr const char* kFolder = "folder";
 constexpr const char* kRealProgram = "blanqor program, files on its command line";
+constexpr const char* kRealHandOver = "blanqor program, files handed over to it running";
 // The same durable steps as the program's for each small file, at the
 // number of threads that did best on this machine.
 constexpr const char* kSmallFileLimit = "limit: same work for small files";
@@ -233,10 +234,12 @@ std::string ProgramPath() {
 
 // The real program as a user starts it: the files on its command line, on
 // the display, the question answered with All Files from the keyboard.
-CommandFor RealProgram(int passes) {
-    return [passes](const std::vector<std::string>& files, std::uint64_t) {
-        std::vector<std::string> argv = {SelfPath(), "--real", std::to_string(passes),
-                                         ProgramPath()};
+// Handed over, the files are on the command line of a second start, which
+// gives them to the program already running.
+CommandFor RealProgram(int passes, bool handOver) {
+    return [passes, handOver](const std::vector<std::string>& files, std::uint64_t) {
+        std::vector<std::string> argv = {SelfPath(), handOver ? "--real-hand-over" : "--real",
+                                         std::to_string(passes), ProgramPath()};
         argv.insert(argv.end(), files.begin(), files.end());
         return argv;
     };
@@ -245,7 +248,10 @@ CommandFor RealProgram(int passes) {
 void AddRealProgram(std::vector<Contender>& contenders) {
     if (g_display.empty()) return;
     for (int passes : {1, 3}) {
-        contenders.push_back({kRealProgram, passes, RealProgram(passes)});
+        contenders.push_back({kRealProgram, passes, RealProgram(passes, false)});
+    }
+    for (int passes : {1, 3}) {
+        contenders.push_back({kRealHandOver, passes, RealProgram(passes, true)});
     }
 }
 
@@ -612,6 +618,7 @@ Timing RunOnce(Contender& contender, const std::vector<DataFile>& files, const s
     const ChildExit cost = RunContender(contender.Command(paths, files.at(0).Size), dir);
     Timing timing{cost.Seconds, 0};
     std::ifstream(dir + "/" + kPassSecondsFile) >> timing.PassSeconds;
+    std::ifstream(dir + "/" + kOwnSecondsFile) >> timing.Seconds;
     std::filesystem::remove_all(dir);
     if (g_interrupted) throw std::runtime_error("interrupted");
     contender.PeakResidentKiB = std::max(contender.PeakResidentKiB, cost.PeakResidentKiB);
@@ -1035,7 +1042,7 @@ int main(int argc, char** argv) {
     using namespace blanqor::bench;
     const std::string mode = argc >= 2 ? argv[1] : "";
     if (mode == "--wipe") return WipeMain(argc, argv);
-    if (mode == "--real") return RealProgramMain(argc, argv);
+    if (mode == "--real" || mode == "--real-hand-over") return RealProgramMain(argc, argv);
     if (mode == "--small-limit" && (argc == 5 || argc == 6)) {
         std::vector<std::string> paths;
         std::ifstream list(argv[argc - 1]);

@@ -89,6 +89,17 @@ std::string WaitForQuestion() {
     return {};
 }
 
+// Whether the tile of a program with no files to ask about showed within
+// the question's time.
+bool WaitForTile() {
+    const auto until = Clock::now() + kQuestionTimeout;
+    while (Clock::now() < until) {
+        if (!BlanqorWindows().empty()) return true;
+        std::this_thread::sleep_for(kWindowPoll);
+    }
+    return false;
+}
+
 bool AllGone(const std::vector<std::string>& files) {
     struct stat status {};
     for (const std::string& file : files) {
@@ -111,17 +122,28 @@ int Fail(const char* what) {
 }  // namespace
 
 int RealProgramMain(int argc, char** argv) {
+    const bool handOver = argc >= 2 && std::string(argv[1]) == "--real-hand-over";
     if (argc < 5 || std::getenv("DISPLAY") == nullptr) return Fail("usage, or no DISPLAY");
     const int passes = std::atoi(argv[2]);
     const std::vector<std::string> files(argv + 4, argv + argc);
     if (!WriteOptions(passes)) return Fail("cannot write BLANQOR.OPT");
     const std::string runtime = "runtime";
     if (::mkdir(runtime.c_str(), 0700) != 0) return Fail("cannot make the runtime directory");
+    const test::ChildSetup setup{
+        .Environment = ProgramEnvironment(std::filesystem::absolute(runtime)),
+        .DiscardOutput = true};
     std::vector<std::string> command = {argv[3], "--"};
     command.insert(command.end(), files.begin(), files.end());
-    test::ChildProcess program(
-        command, {.Environment = ProgramEnvironment(std::filesystem::absolute(runtime)),
-                  .DiscardOutput = true});
+    // Handed over, the files go from a second start to the program already
+    // running, whose tile is up before the second start begins; the time is
+    // the second start's on.
+    std::optional<test::ChildProcess> running;
+    if (handOver) {
+        running.emplace(std::vector<std::string>{argv[3]}, setup);
+        if (!WaitForTile()) return Fail("the running program showed no tile");
+    }
+    const auto start = Clock::now();
+    test::ChildProcess program(command, setup);
 
     const std::string question = WaitForQuestion();
     if (question.empty()) return Fail("the program asked nothing");
@@ -133,7 +155,12 @@ int RealProgramMain(int argc, char** argv) {
         if (Clock::now() > until) return Fail("the files were not wiped in time");
         std::this_thread::sleep_for(kFilesPoll);
     }
+    if (running) running->End(10s);
     program.End(10s);
+    if (running) {
+        std::ofstream(kOwnSecondsFile)
+            << std::chrono::duration<double>(Clock::now() - start).count();
+    }
     std::remove("BLANQOR.OPT");
     ::rmdir(runtime.c_str());
     return 0;
