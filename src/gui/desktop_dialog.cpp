@@ -14,6 +14,7 @@
 #include "gui/dialog_fit.h"
 #include "gui/dialog_placement.h"
 #include "gui/dialog_units.h"
+#include "gui/window_flags.h"
 
 namespace blanqor {
 namespace {
@@ -62,15 +63,6 @@ int TallEnough(QWidget* widget) {
                           std::max(g.height(), lines * text->fontMetrics().lineSpacing()));
     }
     return widget->geometry().bottom() + 1;
-}
-
-// A dialog of fixed size: the window manager offers no sizing, no minimise
-// and no maximise.
-Qt::WindowFlags DialogFlags(std::uint32_t style) {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                            Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if ((style & WS_SYSMENU) != 0) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    return flags;
 }
 
 // Lets through only what the dialog accepts while the user types.
@@ -125,7 +117,7 @@ void Mirror(const std::vector<QWidget*>& controls, int width) {
 // drawn in the largest smaller font that fits, so that nothing the user must
 // read lies out of sight.
 DesktopDialog::DesktopDialog(TDialog& dialog, const DialogTemplate& dialogTemplate, QWidget* parent)
-    : QDialog(parent, DialogFlags(dialogTemplate.Style)),
+    : QDialog(parent, FixedDialogFlags((dialogTemplate.Style & WS_SYSMENU) != 0)),
       m_dialog(dialog),
       m_style(new ContrastStyle) {
     setWindowTitle(QString::fromStdString(dialogTemplate.Caption));

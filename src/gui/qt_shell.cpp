@@ -21,6 +21,7 @@
 #include "gui/desktop_dialog.h"
 #include "gui/dialog_placement.h"
 #include "gui/icon_window.h"
+#include "gui/window_flags.h"
 
 namespace blanqor {
 namespace {
@@ -188,7 +189,8 @@ int QtShell::ShowBox(HWnd owner, const std::string& text, const std::string& cap
     // not Qt's name of the executable.
     QMessageBox box(BoxIcon(style), QString::fromStdString(caption.empty() ? kAppName : caption),
                     QString(),
-                    IsYesNo(style) ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+                    IsYesNo(style) ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent,
+                    FixedDialogFlags(true));
     box.setTextFormat(Qt::PlainText);
     SetBoxTexts(box,
                 {.Text = BoxText(text),

@@ -2,7 +2,8 @@
 // Where the real program's boxes and dialogs come on a real window manager
 // (openbox on Xvfb): never over the tile, whose centre a habitual click
 // aims at, and wholly inside the screen; the tile's menu answers while a
-// question is open.
+// question is open. Each tells the window manager it has a fixed size and
+// neither minimise nor maximise.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -171,6 +172,50 @@ void ExpectBesideTile(const XSession& session, const std::string& window, const 
         << what << " " << Describe(*area) << " is far from the tile " << Describe(*tileArea);
 }
 
+// What `property` of `window` reads, as xprop prints it.
+std::string Property(const XSession& session, const std::string& window,
+                     const std::string& property) {
+    return Capture({"xprop", "-id", window, property}, session.Environment()).value_or("");
+}
+
+// Checks that the window manager is told `window` is of fixed size and has
+// neither minimise nor maximise (_MOTIF_WM_HINTS: the functions it offers
+// and the buttons drawn), and that openbox offers no maximising or sizing.
+// Openbox keeps minimising for every dialog whatever the hints say (it
+// minimises the tile with it), so its minimise is not asked about.
+void ExpectFixedWithoutMinimiseOrMaximise(const XSession& session, const std::string& window,
+                                          const std::string& what) {
+    constexpr unsigned long kFunctionsGiven = 1, kDecorationsGiven = 2;
+    constexpr unsigned long kMinimiseFunction = 8, kMaximiseFunction = 16;
+    constexpr unsigned long kMinimiseButton = 32, kMaximiseButton = 64;
+    const std::string motif = Property(session, window, "_MOTIF_WM_HINTS");
+    unsigned long flags = 0, functions = 0, decorations = 0;
+    if (const std::size_t equals = motif.find('='); equals != std::string::npos) {
+        std::istringstream numbers(motif.substr(equals + 1));
+        char comma = 0;
+        numbers >> std::hex >> flags >> comma >> functions >> comma >> decorations;
+    }
+    EXPECT_NE(flags & kFunctionsGiven, 0U) << what << " leaves the window manager all: " << motif;
+    EXPECT_EQ(functions & (kMinimiseFunction | kMaximiseFunction), 0U) << what << ": " << motif;
+    if ((flags & kDecorationsGiven) != 0) {
+        EXPECT_EQ(decorations & (kMinimiseButton | kMaximiseButton), 0U) << what << ": " << motif;
+    }
+    const std::string allowed = Property(session, window, "_NET_WM_ALLOWED_ACTIONS");
+    for (const char* action : {"_NET_WM_ACTION_MAXIMIZE", "_NET_WM_ACTION_RESIZE"}) {
+        EXPECT_EQ(allowed.find(action), std::string::npos) << what << ": " << allowed;
+    }
+    const std::string sizes = Property(session, window, "WM_NORMAL_HINTS");
+    const auto size = [&sizes](const std::string& which) {
+        const std::size_t at = sizes.find("program specified " + which + " size: ");
+        return at == std::string::npos
+                   ? std::string("none")
+                   : sizes.substr(at + which.size() + 25,
+                                  sizes.find('\n', at) - at - which.size() - 25);
+    };
+    EXPECT_NE(size("minimum"), "none") << what << ": " << sizes;
+    EXPECT_EQ(size("minimum"), size("maximum")) << what << ": " << sizes;
+}
+
 struct TilePlace {
     const char* Name;
     int X;
@@ -197,6 +242,7 @@ TEST_P(QuestionPlace, TheQuestionComesBesideTheTile) {
     const std::string question = program.WaitForDialog();
     ASSERT_FALSE(question.empty()) << "no question came";
     ExpectClearOfTile(session, question, program.Tile(), "the question");
+    ExpectFixedWithoutMinimiseOrMaximise(session, question, "the question");
     ASSERT_TRUE(session.Activate(question));
     ASSERT_TRUE(session.Key({"alt+n"}));
     EXPECT_TRUE(program.Gone(question));
@@ -269,6 +315,7 @@ TEST_F(DialogPlace, AboutOptionsAndTheRangeBoxStayClearOfTheTile) {
     const std::string about = program.WaitForDialog();
     ASSERT_FALSE(about.empty()) << "About did not open";
     ExpectClearOfTile(session, about, program.Tile(), "About");
+    ExpectFixedWithoutMinimiseOrMaximise(session, about, "About");
     ASSERT_TRUE(session.Key({"Return"}));
     ASSERT_TRUE(program.Gone(about));
 
@@ -277,11 +324,13 @@ TEST_F(DialogPlace, AboutOptionsAndTheRangeBoxStayClearOfTheTile) {
     const std::string options = program.WaitForDialog();
     ASSERT_FALSE(options.empty()) << "Options did not open";
     ExpectClearOfTile(session, options, program.Tile(), "Options");
+    ExpectFixedWithoutMinimiseOrMaximise(session, options, "Options");
     ASSERT_TRUE(session.Activate(options));
     ASSERT_TRUE(session.Key({"alt+c", "BackSpace", "0", "Return"}));
     const std::string range = program.WaitForDialog({options});
     ASSERT_FALSE(range.empty()) << "the range box did not come";
     ExpectClearOfTile(session, range, program.Tile(), "the range box");
+    ExpectFixedWithoutMinimiseOrMaximise(session, range, "the range box");
     const std::optional<ScreenArea> optionsArea = Framed(session, options);
     const std::optional<ScreenArea> rangeArea = Framed(session, range);
     ASSERT_TRUE(optionsArea && rangeArea);
@@ -309,6 +358,7 @@ TEST_F(DialogPlace, TheStreamBoxesComeBesideTheTile) {
     const std::string cannotOpen = program.WaitForDialog();
     ASSERT_FALSE(cannotOpen.empty()) << "no box told of the file that is gone";
     ExpectBesideTile(session, cannotOpen, program.Tile(), "the box of a stream not opened");
+    ExpectFixedWithoutMinimiseOrMaximise(session, cannotOpen, "the box of a stream not opened");
     ASSERT_TRUE(session.Activate(cannotOpen));
     ASSERT_TRUE(session.Key({"Return"}));
     ASSERT_TRUE(program.Gone(cannotOpen));
@@ -323,12 +373,14 @@ TEST_F(DialogPlace, TheStreamBoxesComeBesideTheTile) {
     const std::string writeFailed = program.WaitForDialog();
     ASSERT_FALSE(writeFailed.empty()) << "no box told of the failed write";
     ExpectBesideTile(session, writeFailed, program.Tile(), "the box of a failed write");
+    ExpectFixedWithoutMinimiseOrMaximise(session, writeFailed, "the box of a failed write");
     ASSERT_TRUE(session.Activate(writeFailed));
     ASSERT_TRUE(session.Key({"Return"}));
     ASSERT_TRUE(program.Gone(writeFailed));
     const std::string goOn = program.WaitForDialog();
     ASSERT_FALSE(goOn.empty()) << "no question whether to go on came";
     ExpectBesideTile(session, goOn, program.Tile(), "the question whether to go on");
+    ExpectFixedWithoutMinimiseOrMaximise(session, goOn, "the question whether to go on");
 }
 
 }  // namespace
