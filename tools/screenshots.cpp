@@ -6,13 +6,14 @@
 //
 //   blanqor_screenshots [--scale F] [--font-size PT] [--dark] OUTDIR
 //
-// writes question.png, question-caution.png, about.png, options.png and
-// tile.png to OUTDIR. It runs headless unless QT_QPA_PLATFORM says otherwise.
-// It ends with status 3 where every question would carry a caution (a
-// temporary directory and OUTDIR in memory or on flash), so that the plain
-// question cannot be drawn.
+// writes question.png, question-caution.png, folder-question.png,
+// long-name-box.png (the box about a file that is gone, named by a long
+// path), about.png, options.png and tile.png to OUTDIR. It runs headless unless QT_QPA_PLATFORM
+// says otherwise. It ends with status 3 where every question would carry a caution (a temporary
+// directory and OUTDIR in memory or on flash), so that the plain question cannot be drawn.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -190,7 +191,7 @@ class DialogCamera : public QObject {
     void Tick() {
         if (m_names.empty()) return;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<DesktopDialog*>(widget);
+            auto* dialog = qobject_cast<QDialog*>(widget);
             if (dialog == nullptr || !dialog->isActiveWindow()) continue;
             const QString path = QDir(m_outDir).filePath(m_names.front());
             m_names.pop_front();
@@ -230,6 +231,25 @@ bool DrawQuestions(DesktopApp& app, const ScratchDir& plain) {
         if (link(cautioned.c_str(), (plain.Path() + "/notes copy.txt").c_str()) != 0) return false;
     }
     app.Wipe({cautioned});
+    return WaitUntilIdle(app);
+}
+
+// The question about a folder that holds two files, a link and a FIFO, which
+// its walk leaves, then the box about a file with a long name that is gone.
+bool DrawFolderAndBox(DesktopApp& app, const ScratchDir& plain) {
+    const std::string folder = plain.Path() + "/Quarterly reports";
+    std::error_code failed;
+    std::filesystem::create_directory(folder, failed);
+    std::ofstream(folder + "/figures.ods") << "The quarterly figures.\n";
+    std::ofstream(folder + "/notes.txt") << "Not for the public.\n";
+    std::filesystem::create_symlink("notes.txt", folder + "/latest", failed);
+    if (failed || mkfifo((folder + "/pipe").c_str(), 0600) != 0) return false;
+    app.Wipe({folder});
+    if (!WaitUntilIdle(app)) return false;
+    app.Wipe({plain.Path() +
+              "/Minutes of the meeting of the board of directors on the budget for the coming "
+              "year with the corrected figures from every department and the notes of the "
+              "chair and secretary, draft 7v1.odt"});
     return WaitUntilIdle(app);
 }
 
@@ -277,10 +297,10 @@ int Run(const Look& look) {
     }
     PosixFileSystem files;
     DesktopApp app(files);
-    DialogCamera camera(outDir,
-                        {"question.png", "question-caution.png", "about.png", "options.png"});
+    DialogCamera camera(outDir, {"question.png", "question-caution.png", "folder-question.png",
+                                 "long-name-box.png", "about.png", "options.png"});
     app.Start();
-    const bool questions = DrawQuestions(app, *plain);
+    const bool questions = DrawQuestions(app, *plain) && DrawFolderAndBox(app, *plain);
     if (questions) DrawMenuDialogs(app);
     const bool tile = DrawTile(app, outDir);
     if (!questions || !camera.Done()) {

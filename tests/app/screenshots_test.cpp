@@ -14,7 +14,12 @@
 namespace blanqor::test {
 namespace {
 
-const char* const kPictures[] = {"question.png", "question-caution.png", "about.png", "options.png",
+const char* const kPictures[] = {"question.png",
+                                 "question-caution.png",
+                                 "folder-question.png",
+                                 "long-name-box.png",
+                                 "about.png",
+                                 "options.png",
                                  "tile.png"};
 
 // The tool's status where every question it could ask carries a caution.
@@ -81,6 +86,8 @@ TEST_F(Screenshots, ScaleDoublesEveryPicture) {
     const Drawn scaled = Draw({"--scale", "2"});
     ASSERT_EQ(scaled.ExitCode, 0) << scaled.Output;
     for (const char* name : kPictures) {
+        // The long name's box breaks its lines for the room its screen has.
+        if (std::string(name) == "long-name-box.png") continue;
         EXPECT_EQ(scaled.Images.at(name).size(), plain.Images[name].size() * 2) << name;
     }
 }
