@@ -31,9 +31,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded by Qt at run time, so dpkg-shlibdeps cannot see them: the X11
-# platform plugin; on Wayland the native one; the sounds of the questions.
+# platform plugin; on Wayland the native one; the sounds of the questions;
+# Qt's own texts in the user's language.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, sound-theme-freedesktop")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-wayland, sound-theme-freedesktop, qt6-translations-l10n")
 # What the context-menu entries of Nautilus and Caja need to be loaded.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-nautilus, python3-caja")
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/user_language.h"
 #include "desktop_api/translation.h"
 
 namespace blanqor {
@@ -38,6 +39,7 @@ std::string Absolute(const std::string& argument) {
     char name[] = "blanqor";
     char* argv[] = {name, nullptr};
     const QCoreApplication application(argc, argv);
+    TranslateQtTexts();
     const OptionsAnswer answer = AnswerOptions(options);
     std::fputs(answer.Text.toLocal8Bit().constData(), answer.ExitCode == 0 ? stdout : stderr);
     std::exit(answer.ExitCode);  // NOLINT(concurrency-mt-unsafe): before any thread starts

@@ -23,6 +23,7 @@ int main(int argc, char* argv[]) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
     windowSystem.Release();
+    blanqor::TranslateQtTexts();
     blanqor::FollowWritingDirection();
     blanqor::SingleInstance instance(blanqor::PrivateRuntimeDirectory());
     switch (instance.Start(request)) {

@@ -2,10 +2,13 @@
 #include "app/user_language.h"
 
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "desktop_api/translation.h"
@@ -35,6 +38,19 @@ void SpeakUserLanguage() {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", unknown);
     if (unknown) return;
     UseCatalogues((program.parent_path().parent_path() / "share" / "locale").string());
+}
+
+void TranslateQtTexts() {
+    const std::string language = CatalogueLanguage();
+    if (language.empty()) return;
+    auto translator = std::make_unique<QTranslator>();
+    // "qtbase_pt_BR", or "qtbase_pt" where Qt has no Brazilian one.
+    if (!translator->load(QStringLiteral("qtbase_") + QString::fromStdString(language),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return;
+    }
+    translator->setParent(QCoreApplication::instance());
+    QCoreApplication::installTranslator(translator.release());
 }
 
 void FollowWritingDirection() {

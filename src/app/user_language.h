@@ -9,6 +9,12 @@ namespace blanqor {
 // the build. Called before anything is said.
 void SpeakUserLanguage();
 
+// Qt's own texts (the command line's "Usage:" and "Unknown option", the
+// menu of a text field) in the language of the program's texts, from Qt's
+// translations; after the application object exists, for as long as it
+// lives.
+void TranslateQtTexts();
+
 // Lays the program's windows out from right to left where its language is
 // written so; after the application object exists.
 void FollowWritingDirection();

@@ -110,6 +110,17 @@ std::string GroupedNumber(std::uint64_t n) {
     return WithGroups(std::to_string(n), separator, nl_langinfo(GROUPING));
 }
 
+std::string CatalogueLanguage() {
+    // gettext answers the empty text with the header of the catalogue it
+    // took, which has a line "Language: de".
+    const std::string header = dgettext(kDomain, "");
+    constexpr std::string_view kField = "Language: ";
+    std::size_t at = header.starts_with(kField) ? 0 : header.find("\n" + std::string(kField));
+    if (at == std::string::npos) return {};
+    at = header.find(kField, at) + kField.size();
+    return header.substr(at, header.find('\n', at) - at);
+}
+
 bool RightToLeft() {
     // The translators' own word for the direction, as GTK asks for it.
     return std::strcmp(Tr("default:LTR"), "default:RTL") == 0;

@@ -68,6 +68,10 @@ std::string DecimalNumber(double value, int digits);
 // does not group (C).
 std::string GroupedNumber(std::uint64_t n);
 
+// The language of the catalogue the texts come from ("de", "pt_BR"), as its
+// header names it; empty where they are the English ones.
+std::string CatalogueLanguage();
+
 // Whether the user's language is written from right to left.
 bool RightToLeft();
 

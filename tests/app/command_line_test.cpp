@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/row_name.h"
@@ -106,19 +109,43 @@ struct Spoken {
 };
 class HelpInLanguage : public ::testing::TestWithParam<Spoken> {};
 
-TEST_P(HelpInLanguage, IsInTheLanguageAskedFor) {
+// What the program says to `options` with LANGUAGE alone set to `language`,
+// and its exit code.
+std::pair<std::string, int> SaidIn(const char* language, const QStringList& options) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* variable : {"LC_ALL", "LC_MESSAGES"}) environment.remove(variable);
     environment.insert("LANG", "C");
-    environment.insert("LANGUAGE", GetParam().Language);
+    environment.insert("LANGUAGE", language);
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess start;
     start.setProcessEnvironment(environment);
-    start.start(BLANQOR_PROGRAM, {"--help"});
-    ASSERT_TRUE(start.waitForFinished(60000));
-    const std::string said = start.readAllStandardOutput().toStdString();
-    EXPECT_EQ(start.exitCode(), 0) << said;
+    start.start(BLANQOR_PROGRAM, options);
+    EXPECT_TRUE(start.waitForFinished(60000));
+    return {(start.readAllStandardOutput() + start.readAllStandardError()).toStdString(),
+            start.exitCode()};
+}
+
+TEST_P(HelpInLanguage, IsInTheLanguageAskedFor) {
+    const auto [said, exitCode] = SaidIn(GetParam().Language, {"--help"});
+    EXPECT_EQ(exitCode, 0) << said;
     EXPECT_NE(said.find(GetParam().Says), std::string::npos) << said;
+}
+
+// The parser's own words come from Qt's translations, in the same language.
+TEST(CommandLineInLanguage, SaysQtsOwnWordsInItToo) {
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFileInfo::exists(translations + "/qtbase_de.qm")) {
+        GTEST_SKIP() << "Qt's translations (package qt6-translations-l10n) are missing from "
+                     << translations.toStdString();
+    }
+    const auto [help, helpExit] = SaidIn("de", {"--help"});
+    EXPECT_EQ(helpExit, 0);
+    EXPECT_NE(help.find("Aufruf: blanqor [Optionen] [--] [Dateien...]\n"), std::string::npos)
+        << help;
+    EXPECT_NE(help.find("\nOptionen:\n"), std::string::npos) << help;
+    const auto [unknown, unknownExit] = SaidIn("de", {"--frobnicate"});
+    EXPECT_EQ(unknownExit, 1);
+    EXPECT_EQ(unknown, "blanqor: Unbekannte Option 'frobnicate'.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HelpInLanguage,
