@@ -143,6 +143,33 @@ QWidget* CreateWidget(const TControl& control, QWidget* parent) {
     return nullptr;
 }
 
+// Where the letter at `index` of `text` stands in `shown`, the same text
+// broken into lines: its letters keep their order, only the spaces where
+// the lines break change.
+int IndexInLines(const QString& text, int index, const QString& shown) {
+    int before = 0;
+    for (int i = 0; i < index; ++i) {
+        if (!text[i].isSpace()) ++before;
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown[i].isSpace()) continue;
+        if (before-- == 0) return i;
+    }
+    return -1;
+}
+
+// `text` for a label: its ampersands doubled, and the letter at `mnemonic`
+// (where it is not -1) marked as the label's key.
+QString Marked(const QString& text, int mnemonic) {
+    QString marked;
+    for (int i = 0; i < text.size(); ++i) {
+        if (i == mnemonic) marked += u'&';
+        marked += text[i];
+        if (text[i] == u'&') marked += u'&';
+    }
+    return marked;
+}
+
 }  // namespace
 
 QWidget* CreateControl(const TControl& control, const QRect& place, QWidget* parent) {
@@ -205,12 +232,8 @@ void StaticText::Fit() {
     const FittedText fitted = FitText(m_text, font(), this, width(), m_lines);
     const bool shortened = fitted.Shortened;
     QString text = fitted.Shown;
-    if (!shortened) text.replace("&", "&&");
-    if (!shortened && !text.contains('\n') && m_mnemonic >= 0) {
-        text = m_text;
-        text.replace("&", "&&");
-        text.insert(m_mnemonic + static_cast<int>(m_text.left(m_mnemonic).count('&')), '&');
-    }
+    if (!shortened)
+        text = Marked(text, m_mnemonic >= 0 ? IndexInLines(m_text, m_mnemonic, text) : -1);
     setText(text);
     setAccessibleName(m_text);
     setAccessibleDescription(m_description);

@@ -8,6 +8,8 @@
 #include <QStyleOptionButton>
 #include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "gui/dialog_controls.h"
 
@@ -174,13 +176,35 @@ void FitText(StaticText* text, const std::vector<QWidget*>& controls, const QRec
     text->setGeometry(x, top, width, std::max(place.height(), lines * line));
 }
 
-QChar MnemonicOf(const QString& text) {
+// The index of the letter that `text` marks with '&', or -1.
+int MarkedAt(const QString& text) {
     for (int i = 0; i + 1 < text.size(); ++i) {
         if (text[i] != '&') continue;
-        if (text[i + 1] != '&') return text[i + 1].toLower();
+        if (text[i + 1] != '&') return i + 1;
         ++i;
     }
-    return {};
+    return -1;
+}
+
+QChar MnemonicOf(const QString& text) {
+    const int at = MarkedAt(text);
+    return at < 0 ? QChar() : text[at].toLower();
+}
+
+// Whether a keyboard types `letter` with Alt: not an ideograph or a
+// syllable, which come from an input method, never from a key.
+bool TypedWithAlt(QChar letter) {
+    switch (letter.script()) {
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Bopomofo:
+        case QChar::Script_Hangul:
+        case QChar::Script_Yi:
+            return false;
+        default:
+            return letter.isLetter();
+    }
 }
 
 // The index of the letter of `text` to mark, or -1.
@@ -188,7 +212,7 @@ int ChooseMnemonic(const QString& text, std::set<QChar>& taken) {
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < text.size(); ++i) {
             const bool wordStart = i == 0 || !text[i - 1].isLetterOrNumber();
-            if (!text[i].isLetter() || (pass == 0 && !wordStart)) continue;
+            if (!TypedWithAlt(text[i]) || (pass == 0 && !wordStart)) continue;
             if (taken.insert(text[i].toLower()).second) return i;
         }
     }
@@ -222,12 +246,22 @@ void FitControls(const std::vector<QWidget*>& controls, const QRect& client, int
 }
 
 void GiveMnemonics(const std::vector<QWidget*>& controls) {
+    // The texts that label an edit, with the edit each labels.
+    std::vector<std::pair<StaticText*, QLineEdit*>> labels;
+    for (QWidget* widget : controls) {
+        auto* edit = qobject_cast<QLineEdit*>(widget);
+        if (StaticText* label = edit != nullptr ? LabelOf(edit, controls) : nullptr) {
+            labels.emplace_back(label, edit);
+        }
+    }
     std::set<QChar> taken;
     for (QWidget* widget : controls) {
-        const QString text = qobject_cast<QAbstractButton*>(widget) != nullptr
-                                 ? static_cast<QAbstractButton*>(widget)->text()
-                                 : QString();
-        if (const QChar key = MnemonicOf(text); !key.isNull()) taken.insert(key);
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            if (const QChar key = MnemonicOf(button->text()); !key.isNull()) taken.insert(key);
+        }
+    }
+    for (const auto& [label, edit] : labels) {
+        if (const QChar key = MnemonicOf(label->FullText()); !key.isNull()) taken.insert(key);
     }
     for (QWidget* widget : controls) {
         auto* button = qobject_cast<QPushButton*>(widget);
@@ -237,11 +271,16 @@ void GiveMnemonics(const std::vector<QWidget*>& controls) {
         const int at = ChooseMnemonic(button->text(), taken);
         if (at >= 0) button->setText(button->text().insert(at, '&'));
     }
-    for (QWidget* widget : controls) {
-        auto* edit = qobject_cast<QLineEdit*>(widget);
-        StaticText* label = edit != nullptr ? LabelOf(edit, controls) : nullptr;
-        if (label == nullptr) continue;
-        label->SetMnemonic(ChooseMnemonic(label->FullText(), taken));
+    // A label's own key, as a translation marks it ("キャッシュサイズ(&C):"),
+    // or one given here.
+    for (const auto& [label, edit] : labels) {
+        const QString text = label->FullText();
+        if (const int marked = MarkedAt(text); marked >= 0) {
+            label->SetFullText(text.left(marked - 1) + text.mid(marked));
+            label->SetMnemonic(marked - 1);
+        } else {
+            label->SetMnemonic(ChooseMnemonic(text, taken));
+        }
         label->setBuddy(edit);
     }
 }

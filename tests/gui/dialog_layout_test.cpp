@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "app/user_language.h"
 #include "core/free_space_texts.h"
@@ -475,6 +476,75 @@ std::vector<KeyCase> KeyRows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, QuestionKeys, ::testing::ValuesIn(KeyRows()), RowName());
+
+// The key `text` marks with '&', or none.
+QChar KeyOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '&' && text[i + 1] != '&') return text[i + 1];
+        if (text[i] == '&') ++i;
+    }
+    return {};
+}
+
+// Whether a keyboard types `key`: ideographs and kana come from an input
+// method, never with Alt.
+bool OnAKeyboard(QChar key) {
+    const QChar::Script script = key.script();
+    return !key.isNull() && script != QChar::Script_Han && script != QChar::Script_Hiragana &&
+           script != QChar::Script_Katakana;
+}
+
+void PressAlt(QWidget& window, QChar key) {
+    QTest::sendKeyEvent(QTest::Click, &window, static_cast<Qt::Key>(key.toUpper().unicode()),
+                        QString(key), Qt::AltModifier);
+}
+
+// Every key of Options, in every language, is one a keyboard types, no two
+// alike, and it does what it names: a check box's toggles it, the size's
+// label's moves the focus into the size.
+class OptionsKeys : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(OptionsKeys, AreTypedWithAltAndDoWhatTheyName) {
+    const SpokenIn spoken(GetParam());
+    InspectingShell shell;
+    shell.Inspect = [&](DesktopDialog& d) {
+        QWidget* size = d.Control(id_CacheSize);
+        const QList<StaticText*> texts = d.findChildren<StaticText*>();
+        const auto label = std::find_if(texts.begin(), texts.end(),
+                                        [&](const StaticText* t) { return t->buddy() == size; });
+        ASSERT_NE(label, texts.end());
+        std::set<QChar> keys;
+        QStringList marked = {(*label)->text()};
+        for (const QAbstractButton* button : d.findChildren<QAbstractButton*>()) {
+            if (!button->text().isEmpty()) marked << button->text();
+        }
+        for (const QString& text : marked) {
+            const QChar key = KeyOf(text);
+            EXPECT_TRUE(OnAKeyboard(key)) << text.toStdString();
+            EXPECT_TRUE(keys.insert(key.toLower()).second) << text.toStdString();
+        }
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QAbstractButton* secure = Button(d, id_SecureWipe);
+        const bool wasSecure = secure->isChecked();
+        PressAlt(d, KeyOf(secure->text()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return secure->isChecked() != wasSecure; }));
+        PressAlt(d, KeyOf((*label)->text()));
+        EXPECT_EQ(d.focusWidget(), size);
+    };
+    Open(Which::Options, kShortName, shell);
+}
+
+std::vector<std::string> LanguagesAndEnglish() {
+    std::vector<std::string> languages = CatalogueLanguages();
+    languages.emplace_back("en");
+    return languages;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, OptionsKeys, ::testing::ValuesIn(LanguagesAndEnglish()),
+                         [](const ::testing::TestParamInfo<std::string>& language) {
+                             return language.param;
+                         });
 
 // The scale ctest asked for is the one the widgets are drawn at.
 TEST(Scale, IsTheOneAskedFor) {
