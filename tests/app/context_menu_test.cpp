@@ -2,9 +2,10 @@
 // "Wipe with Blanqor" in the file managers' context menus, as installed:
 // the Nautilus and Caja extensions asked for their menus the way their file
 // managers ask; pcmanfm itself on a headless X display, worked with the
-// keyboard as a user would, handing a file to the real program; and each
-// file manager that tells its menus to the accessibility bus, its menus
-// read there and clicked, handing hostile names to a stand-in.
+// keyboard as a user would, handing a file to the real program; each file
+// manager that tells its menus to the accessibility bus, its menus read
+// there and chosen, handing hostile names to a stand-in; and Nautilus
+// handing them to the real program, whose questions are read there too.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -290,7 +291,19 @@ struct FileManager {
     // Caja loads extensions only from /usr/share and the user's own data
     // folder: after an install elsewhere the user links it in (README).
     bool LinkCajaExtension = false;
+    // The window gives the keyboard to no part of it at first: a click on
+    // the empty area of the view (the window's lower right corner) does.
+    bool ClickView = false;
 };
+
+const FileManager kNautilus{
+    .Name = "Nautilus",
+    .Command = {"nautilus", "--new-window"},
+    // Nautilus runs Python extensions only through this module of its own.
+    .Needs = "/usr/lib/" BLANQOR_MULTIARCH "/nautilus/extensions-4/libnautilus-python.so",
+    .Package = "nautilus, python3-nautilus",
+    .Labels = {kLabel},
+    .ClickView = true};
 
 const std::vector<std::string> kHostileNames = {"doc\nsecret", "it's \"quoted\"", "$(touch pwned)",
                                                 "-rf", "a folder"};
@@ -309,6 +322,135 @@ std::vector<std::string> Recorded(const std::string& record) {
     return fields;
 }
 
+const std::string kDriver = BLANQOR_SOURCE_DIR "/tests/app/menu_driver.py";
+
+// A user of its own on `session`: home, settings and runtime directory in
+// `dir`, programs found first in `programs`, a session bus of its own with
+// the accessibility bus on it, menus told to the latter (GTK 2 and Qt only
+// when asked), local files only and settings in memory.
+class DesktopUser {
+  public:
+    DesktopUser(const XSession& session, const TempDir& dir, const std::string& programs,
+                const std::vector<std::string>& extra = {})
+        : m_bus(dir / "bus"), m_run(dir / "run") {
+        std::vector<std::string> variables = {
+            "HOME=" + (dir / "home"),
+            "XDG_CONFIG_HOME=" + (dir / "home/.config"),
+            "XDG_DATA_HOME=" + (dir / "home/.local/share"),
+            "XDG_CACHE_HOME=" + (dir / "home/.cache"),
+            "XDG_DATA_DIRS=" + (dir / "usr/share") + ":/usr/share",
+            "XDG_RUNTIME_DIR=" + m_run,
+            "PATH=" + programs + ":/usr/bin:/bin",
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + m_bus,
+            "GIO_USE_VFS=local",
+            "GSETTINGS_BACKEND=memory",
+            "GTK_MODULES=gail:atk-bridge",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
+        };
+        variables.insert(variables.end(), extra.begin(), extra.end());
+        m_environment = session.Environment(variables);
+    }
+
+    const std::vector<std::string>& Environment() const { return m_environment; }
+
+    // The session bus, and the accessibility bus on it: programs join the
+    // latter only when it runs as they start. What the bus starts for them
+    // (the accessibility bus, gvfsd, tracker …) stays in its process group
+    // and ends with it.
+    ::testing::AssertionResult StartBuses() {
+        if (mkdir(m_run.c_str(), 0700) != 0) {
+            return ::testing::AssertionFailure() << "no runtime directory";
+        }
+        m_sessionBus.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
+                                                      "--address=unix:path=" + m_bus},
+                             ChildSetup{.Environment = m_environment, .DiscardOutput = true});
+        for (int i = 0; i < 400 && !Exists(m_bus); ++i) std::this_thread::sleep_for(50ms);
+        if (!Exists(m_bus)) return ::testing::AssertionFailure() << "the session bus did not start";
+        if (!Capture({BLANQOR_SYSTEM_PYTHON, kDriver, "ready"}, m_environment)) {
+            return ::testing::AssertionFailure() << "the accessibility bus did not start";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    ~DesktopUser() {
+        if (m_sessionBus) m_sessionBus->End(5s);
+    }
+
+  private:
+    std::string m_bus;
+    std::string m_run;
+    std::vector<std::string> m_environment;
+    std::optional<ChildProcess> m_sessionBus;
+};
+
+// Why `manager`'s menu cannot be worked here, or empty.
+std::string Missing(const FileManager& manager) {
+    if (FindTool(manager.Command[0]).empty()) {
+        return manager.Command[0] + " is not installed (" + manager.Package + ", in .ci/packages)";
+    }
+    if (!manager.Needs.empty() && !Exists(manager.Needs)) {
+        return manager.Needs + " is missing (" + manager.Package + ", in .ci/packages)";
+    }
+    if (FindTool("dbus-daemon").empty()) return "dbus-daemon is not installed";
+    // KIO runs a service menu from outside the system's folders only when
+    // root owns it or it is executable: the test's install under a folder
+    // of its own belongs to root only where the test runs as root.
+    if (manager.Name == std::string("Dolphin") && !IsRoot()) {
+        return "Dolphin takes a service menu of the test's own install only as root's";
+    }
+    QProcess probe;
+    probe.start(BLANQOR_SYSTEM_PYTHON, {"-c", "import gi; gi.require_version('Atspi', '2.0')"});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+        return "gir1.2-atspi-2.0 is not installed: the menus cannot be read";
+    }
+    return {};
+}
+
+// Once `manager` shows the folder "files": where it can leave the entry off
+// the menu of the folder's empty area, checks that it does; then selects
+// everything there, opens the selection's menu with the menu key and
+// chooses the entry.
+void ChooseForEverything(const XSession& session, const FileManager& manager,
+                         const std::vector<std::string>& environment) {
+    const std::string folder = session.WaitForWindow("^files", 30s);
+    ASSERT_FALSE(folder.empty()) << manager.Name << " showed no window for the folder";
+    ASSERT_TRUE(session.Activate(folder));
+    // Keys reach the folder's view once it shows the folder: its window may
+    // stand empty for a while on a busy machine.
+    const std::optional<ScreenArea> area = Geometry(session, folder);
+    ASSERT_TRUE(area);
+    std::optional<ScreenShot> unselected = Settled(session, *area);
+    ASSERT_TRUE(unselected) << manager.Name << "'s window did not settle";
+    if (manager.ClickView) {
+        ASSERT_TRUE(
+            session.Xdotool({"mousemove", "--sync", std::to_string(area->X + area->Width - 40),
+                             std::to_string(area->Y + area->Height - 60), "click", "1"}));
+        unselected = Settled(session, *area);
+        ASSERT_TRUE(unselected) << manager.Name << "'s window did not settle";
+    }
+    if (!manager.OnEmptyArea) {
+        // Nothing is selected yet: the menu key opens the folder's own menu.
+        ASSERT_TRUE(session.Key({"Menu"}));
+        const std::optional<std::string> labels =
+            Capture({BLANQOR_SYSTEM_PYTHON, kDriver, "labels"}, environment);
+        ASSERT_TRUE(labels);
+        const QJsonArray offered =
+            QJsonDocument::fromJson(QByteArray::fromStdString(*labels)).array();
+        EXPECT_FALSE(offered.isEmpty()) << "no menu opened on the empty area";
+        EXPECT_FALSE(offered.contains(QString::fromStdString(kLabel)))
+            << "offered on the empty area: " << *labels;
+        ASSERT_TRUE(session.Key({"Escape"}));
+        ASSERT_TRUE(Settled(session, *area)) << "the menu did not close";
+    }
+    ASSERT_TRUE(session.Key({"ctrl+a"}));
+    ASSERT_TRUE(Settled(session, *area, unselected)) << "ctrl+a selected nothing that shows";
+    ASSERT_TRUE(session.Key({"Menu"}));
+    std::vector<std::string> choose = {BLANQOR_SYSTEM_PYTHON, kDriver, "choose"};
+    choose.insert(choose.end(), manager.Labels.begin(), manager.Labels.end());
+    ChildProcess clicks(choose, {.Environment = environment});
+    ASSERT_TRUE(clicks.Wait(60s).Succeeded()) << "the entry was not on show";
+}
+
 class FileManagerMenu : public ::testing::TestWithParam<FileManager> {};
 
 // The whole of a folder of hostile names selected, the context menu opened
@@ -317,25 +459,8 @@ class FileManagerMenu : public ::testing::TestWithParam<FileManager> {};
 // the folder's empty area does not offer it.
 TEST_P(FileManagerMenu, HandsOverExactlyWhatWasChosenInTheFolderOnShow) {
     const FileManager& manager = GetParam();
-    if (FindTool(manager.Command[0]).empty()) {
-        GTEST_SKIP() << manager.Command[0] << " is not installed (" << manager.Package
-                     << ", in .ci/packages)";
-    }
-    if (!manager.Needs.empty() && !Exists(manager.Needs)) {
-        GTEST_SKIP() << manager.Needs << " is missing (" << manager.Package << ", in .ci/packages)";
-    }
-    if (FindTool("dbus-daemon").empty()) GTEST_SKIP() << "dbus-daemon is not installed";
-    // KIO runs a service menu from outside the system's folders only when
-    // root owns it or it is executable: the test's install under a folder
-    // of its own belongs to root only where the test runs as root.
-    if (manager.Name == std::string("Dolphin") && !IsRoot()) {
-        GTEST_SKIP() << "Dolphin takes a service menu of the test's own install only as root's";
-    }
-    QProcess probe;
-    probe.start(BLANQOR_SYSTEM_PYTHON, {"-c", "import gi; gi.require_version('Atspi', '2.0')"});
-    if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
-        GTEST_SKIP() << "gir1.2-atspi-2.0 is not installed: the menus cannot be read";
-    }
+    const std::string missing = Missing(manager);
+    if (!missing.empty()) GTEST_SKIP() << missing;
     XSession session;
     if (!session.SkipReason().empty()) GTEST_SKIP() << session.SkipReason();
 
@@ -367,70 +492,16 @@ TEST_P(FileManagerMenu, HandsOverExactlyWhatWasChosenInTheFolderOnShow) {
         std::filesystem::create_symlink(dir / "usr/share/caja-python/extensions/blanqor.py",
                                         home + "/.local/share/caja-python/extensions/blanqor.py");
     }
-    const std::string run = dir / "run";
-    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
-    const std::string bus = dir / "bus";
     const std::string record = dir / "record";
-    // A user of its own with a session bus of its own, its menus told to
-    // the accessibility bus (GTK 2 and Qt only when asked), local files
-    // only and settings in memory.
-    const std::vector<std::string> environment = session.Environment({
-        "HOME=" + home,
-        "XDG_CONFIG_HOME=" + home + "/.config",
-        "XDG_DATA_HOME=" + home + "/.local/share",
-        "XDG_CACHE_HOME=" + home + "/.cache",
-        "XDG_DATA_DIRS=" + (dir / "usr/share") + ":/usr/share",
-        "XDG_RUNTIME_DIR=" + run,
-        "PATH=" + bin + ":" + (dir / "usr/bin") + ":/usr/bin:/bin",
-        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus,
-        "GIO_USE_VFS=local",
-        "GSETTINGS_BACKEND=memory",
-        "GTK_MODULES=gail:atk-bridge",
-        "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
-        "RECORD=" + record,
-    });
-    ChildProcess sessionBus({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus},
-                            {.Environment = environment, .DiscardOutput = true});
-    for (int i = 0; i < 400 && !Exists(bus); ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(Exists(bus)) << "the session bus did not start";
-    const std::string driver = BLANQOR_SOURCE_DIR "/tests/app/menu_driver.py";
-    // Programs join the accessibility bus only when it runs as they start.
-    ASSERT_TRUE(Capture({BLANQOR_SYSTEM_PYTHON, driver, "ready"}, environment));
+    DesktopUser user(session, dir, bin + ":" + (dir / "usr/bin"), {"RECORD=" + record});
+    ASSERT_TRUE(user.StartBuses());
+    const std::vector<std::string>& environment = user.Environment();
     std::vector<std::string> command = manager.Command;
     command.push_back(files);
     ChildProcess fileManager(
         command, {.Cwd = dir.Path(), .Environment = environment, .DiscardOutput = true});
 
-    const std::string folder = session.WaitForWindow("^files", 30s);
-    ASSERT_FALSE(folder.empty()) << manager.Name << " showed no window for the folder";
-    ASSERT_TRUE(session.Activate(folder));
-    // Keys reach the folder's view once it shows the folder: its window may
-    // stand empty for a while on a busy machine.
-    const std::optional<ScreenArea> area = Geometry(session, folder);
-    ASSERT_TRUE(area);
-    const std::optional<ScreenShot> unselected = Settled(session, *area);
-    ASSERT_TRUE(unselected) << manager.Name << "'s window did not settle";
-    if (!manager.OnEmptyArea) {
-        // Nothing is selected yet: the menu key opens the folder's own menu.
-        ASSERT_TRUE(session.Key({"Menu"}));
-        const std::optional<std::string> labels =
-            Capture({BLANQOR_SYSTEM_PYTHON, driver, "labels"}, environment);
-        ASSERT_TRUE(labels);
-        const QJsonArray offered =
-            QJsonDocument::fromJson(QByteArray::fromStdString(*labels)).array();
-        EXPECT_FALSE(offered.isEmpty()) << "no menu opened on the empty area";
-        EXPECT_FALSE(offered.contains(QString::fromStdString(kLabel)))
-            << "offered on the empty area: " << *labels;
-        ASSERT_TRUE(session.Key({"Escape"}));
-        ASSERT_TRUE(Settled(session, *area)) << "the menu did not close";
-    }
-    ASSERT_TRUE(session.Key({"ctrl+a"}));
-    ASSERT_TRUE(Settled(session, *area, unselected)) << "ctrl+a selected nothing that shows";
-    ASSERT_TRUE(session.Key({"Menu"}));
-    std::vector<std::string> choose = {BLANQOR_SYSTEM_PYTHON, driver, "choose"};
-    choose.insert(choose.end(), manager.Labels.begin(), manager.Labels.end());
-    ChildProcess clicks(choose, {.Environment = environment});
-    ASSERT_TRUE(clicks.Wait(60s).Succeeded()) << "the entry was not on show";
+    ASSERT_NO_FATAL_FAILURE(ChooseForEverything(session, manager, environment));
 
     for (int i = 0; i < 400 && !Exists(record); ++i) std::this_thread::sleep_for(50ms);
     std::vector<std::string> started = Recorded(record);
@@ -443,11 +514,8 @@ TEST_P(FileManagerMenu, HandsOverExactlyWhatWasChosenInTheFolderOnShow) {
     EXPECT_FALSE(Exists(files + "/pwned") || Exists(dir / "pwned") || Exists(home + "/pwned"))
         << "a name ran as a command";
     fileManager.End(5s);
-    sessionBus.End(5s);
 }
 
-// Not here: Nautilus 43, whose GTK 4 menus do not show on the accessibility
-// bus (its extension is asked as Nautilus asks it, above).
 INSTANTIATE_TEST_SUITE_P(
     FileManagers, FileManagerMenu,
     ::testing::Values(
@@ -478,8 +546,104 @@ INSTANTIATE_TEST_SUITE_P(
                     .Command = {"dolphin", "--new-window"},
                     .Package = "dolphin",
                     .Labels = {kLabel},
-                    .OnEmptyArea = true}),
+                    .OnEmptyArea = true},
+        kNautilus),
     RowName());
+
+struct Asked {
+    std::string Name;   // in the folder on show
+    std::string Shown;  // as the question shows it
+    const char* Keys;   // the answer
+};
+
+// The hostile names selected in Nautilus, "Wipe with Blanqor" chosen in
+// their menu: the real program asks about each of them by its own name, and
+// each answer decides that name's fate alone.
+TEST(NautilusContextMenu, AsksAboutEveryChosenNameAsItIsAndEachAnswerDecides) {
+    const std::string missing = Missing(kNautilus);
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    XSession session;
+    if (!session.SkipReason().empty()) GTEST_SKIP() << session.SkipReason();
+
+    TempDir dir;
+    ASSERT_TRUE(InstallInto(dir / "usr"));
+    const std::vector<Asked> questions = {
+        {.Name = "doc\nsecret", .Shown = "doc\\nsecret", .Keys = "alt+n"},
+        {.Name = "it's \"quoted\"", .Shown = "it's \"quoted\"", .Keys = "alt+y"},
+        {.Name = "$(touch pwned)", .Shown = "$(touch pwned)", .Keys = "alt+y"},
+        {.Name = "-rf", .Shown = "-rf", .Keys = "alt+y"},
+        {.Name = "a folder", .Shown = "a folder", .Keys = "alt+y"},
+    };
+    const std::string files = dir / "files";
+    const std::string witnesses = dir / "witnesses";
+    ASSERT_EQ(mkdir(files.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(witnesses.c_str(), 0755), 0);
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+        const std::string path = files + "/" + questions[i].Name;
+        if (questions[i].Name == "a folder") {
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+            continue;
+        }
+        WriteFile(path, "secret\n");
+        // A second name outside the folder shows the bytes the wipe left.
+        ASSERT_EQ(link(path.c_str(), (witnesses + "/" + std::to_string(i)).c_str()), 0);
+    }
+    DesktopUser user(session, dir, dir / "usr/bin");
+    ASSERT_TRUE(user.StartBuses());
+    const std::vector<std::string>& environment = user.Environment();
+    std::vector<std::string> command = kNautilus.Command;
+    command.push_back(files);
+    ChildProcess nautilus(command,
+                          {.Cwd = dir.Path(), .Environment = environment, .DiscardOutput = true});
+    ASSERT_NO_FATAL_FAILURE(ChooseForEverything(session, kNautilus, environment));
+
+    const std::string tile = session.WaitForWindow("^Blanqor$", 20s);
+    ASSERT_FALSE(tile.empty()) << "Blanqor did not start; windows: " << WindowNames(session);
+    std::vector<std::string> asked;
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+        const std::string question = session.WaitForWindow("^Blanqor", 20s, {tile});
+        if (question.empty()) EndProgramOf(session, tile);
+        ASSERT_FALSE(question.empty()) << "Blanqor asked " << i << " questions only";
+        const std::optional<std::string> read =
+            Capture({BLANQOR_SYSTEM_PYTHON, kDriver, "asked"}, environment);
+        ASSERT_TRUE(read) << "the question could not be read";
+        const QJsonObject text = QJsonDocument::fromJson(QByteArray::fromStdString(*read)).object();
+        const std::string path = text["path"].toString().toStdString();
+        const auto row = std::find_if(questions.begin(), questions.end(), [&](const Asked& each) {
+            return path == files + "/" + each.Shown;
+        });
+        if (row == questions.end()) EndProgramOf(session, tile);
+        ASSERT_NE(row, questions.end()) << "asked about what was not chosen: " << *read;
+        EXPECT_EQ(text["text"].toString().toStdString(), row->Shown + " ?");
+        asked.push_back(path);
+        ASSERT_TRUE(session.Activate(question));
+        ASSERT_TRUE(session.Key({row->Keys}));
+        const auto open = [&session, &question] {
+            const std::vector<std::string> windows = session.Windows("^Blanqor");
+            return std::find(windows.begin(), windows.end(), question) != windows.end();
+        };
+        for (int wait = 0; wait < 400 && open(); ++wait) std::this_thread::sleep_for(50ms);
+        ASSERT_FALSE(open()) << "the question did not close on the answer";
+    }
+    std::vector<std::string> expected;
+    for (const Asked& each : questions) expected.push_back(files + "/" + each.Shown);
+    std::sort(asked.begin(), asked.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(asked, expected) << "each chosen name asked about once";
+
+    const std::vector<std::string> kept = {"doc\nsecret"};
+    for (int i = 0; i < 400 && ListDir(files) != kept; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(ListDir(files), kept);
+    EXPECT_EQ(ReadFile(files + "/doc\nsecret"), "secret\n");
+    for (std::size_t i = 1; i + 1 < questions.size(); ++i) {
+        EXPECT_EQ(ReadFile(witnesses + "/" + std::to_string(i)), std::string(1024, '\xF6'))
+            << questions[i].Shown;
+    }
+    EXPECT_FALSE(Exists(files + "/pwned") || Exists(dir / "pwned") || Exists(dir / "home/pwned"))
+        << "a name ran as a command";
+    EndProgramOf(session, tile);
+    nautilus.End(5s);
+}
 
 }  // namespace
 }  // namespace blanqor::test
