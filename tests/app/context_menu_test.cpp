@@ -324,15 +324,17 @@ std::vector<std::string> Recorded(const std::string& record) {
 
 const std::string kDriver = BLANQOR_SOURCE_DIR "/tests/app/menu_driver.py";
 
-// A user of its own on `session`: home, settings and runtime directory in
-// `dir`, programs found first in `programs`, a session bus of its own with
-// the accessibility bus on it, menus told to the latter (GTK 2 and Qt only
-// when asked), local files only and settings in memory.
+// A user of its own on `session`: home, settings, runtime and temporary
+// directory in `dir` (what the bus starts for a file manager, such as
+// tracker, leaves folders of its own in the latter), programs found first
+// in `programs`, a session bus of its own with the accessibility bus on it,
+// menus told to the latter (GTK 2 and Qt only when asked), local files only
+// and settings in memory.
 class DesktopUser {
   public:
     DesktopUser(const XSession& session, const TempDir& dir, const std::string& programs,
                 const std::vector<std::string>& extra = {})
-        : m_bus(dir / "bus"), m_run(dir / "run") {
+        : m_bus(dir / "bus"), m_run(dir / "run"), m_temp(dir / "tmp") {
         std::vector<std::string> variables = {
             "HOME=" + (dir / "home"),
             "XDG_CONFIG_HOME=" + (dir / "home/.config"),
@@ -340,6 +342,7 @@ class DesktopUser {
             "XDG_CACHE_HOME=" + (dir / "home/.cache"),
             "XDG_DATA_DIRS=" + (dir / "usr/share") + ":/usr/share",
             "XDG_RUNTIME_DIR=" + m_run,
+            "TMPDIR=" + m_temp,
             "PATH=" + programs + ":/usr/bin:/bin",
             "DBUS_SESSION_BUS_ADDRESS=unix:path=" + m_bus,
             "GIO_USE_VFS=local",
@@ -358,8 +361,8 @@ class DesktopUser {
     // (the accessibility bus, gvfsd, tracker …) stays in its process group
     // and ends with it.
     ::testing::AssertionResult StartBuses() {
-        if (mkdir(m_run.c_str(), 0700) != 0) {
-            return ::testing::AssertionFailure() << "no runtime directory";
+        if (mkdir(m_run.c_str(), 0700) != 0 || mkdir(m_temp.c_str(), 0700) != 0) {
+            return ::testing::AssertionFailure() << "no runtime or temporary directory";
         }
         m_sessionBus.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
                                                       "--address=unix:path=" + m_bus},
@@ -379,6 +382,7 @@ class DesktopUser {
   private:
     std::string m_bus;
     std::string m_run;
+    std::string m_temp;
     std::vector<std::string> m_environment;
     std::optional<ChildProcess> m_sessionBus;
 };
