@@ -348,6 +348,10 @@ class DesktopUser {
             "GIO_USE_VFS=local",
             "GSETTINGS_BACKEND=memory",
             "GTK_MODULES=gail:atk-bridge",
+            // GTK 4 draws with OpenGL, here in software (llvmpipe): on a
+            // busy machine its frames (a spinner's) then fill the main
+            // loop, and Nautilus never gets to load the folder.
+            "GSK_RENDERER=cairo",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
         };
         variables.insert(variables.end(), extra.begin(), extra.end());
