@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "desktop_api/translation.h"
 #include "desktop_api/windows.h"
@@ -210,12 +211,15 @@ int StaticText::LinesNeeded(int width) const {
     return LinesOf(m_text, font(), const_cast<StaticText*>(this), width);
 }
 
+// The lines are laid out in fractions of a pixel: a width rounded down would
+// break the widest of them.
 int StaticText::WidthNeeded() const {
-    int widest = 0;
+    const QFontMetricsF metrics(font(), const_cast<StaticText*>(this));
+    qreal widest = 0;
     for (const QString& line : m_text.split('\n')) {
-        widest = std::max(widest, fontMetrics().horizontalAdvance(line));
+        widest = std::max(widest, metrics.horizontalAdvance(line));
     }
-    return widest;
+    return static_cast<int>(std::ceil(widest));
 }
 
 void StaticText::resizeEvent(QResizeEvent* event) {

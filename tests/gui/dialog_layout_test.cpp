@@ -199,6 +199,21 @@ void CheckFont(const DesktopDialog& d, int points) {
         << "made smaller than the screen needs";
 }
 
+bool IsQuestion(Which dialog) {
+    return dialog == Which::Question || dialog == Which::CautionQuestion ||
+           dialog == Which::FolderQuestion;
+}
+
+// The question's heading, a word with room to spare beside it, is never
+// shortened.
+void CheckHeading(const DesktopDialog& d) {
+    const QString heading = QString::fromUtf8(Tr("Wipe"));
+    const QList<StaticText*> texts = d.findChildren<StaticText*>();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const StaticText* t) {
+        return t->FullText() == heading && t->text() == heading;
+    })) << "the heading is not shown whole";
+}
+
 class DialogLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(DialogLayout, FitsReadsAndStandsOut) {
@@ -209,6 +224,7 @@ TEST_P(DialogLayout, FitsReadsAndStandsOut) {
         CheckFont(d, c.Points);
         for (const std::string& fault : LayoutFaults(d)) ADD_FAILURE() << fault;
         for (const std::string& fault : ScreenFaults(d)) ADD_FAILURE() << fault;
+        if (IsQuestion(c.Dialog)) CheckHeading(d);
         if (c.Dialog != Which::Question) return;
         auto* question = qobject_cast<StaticText*>(d.Control(id_Name));
         ASSERT_NE(question, nullptr);
@@ -381,6 +397,7 @@ TEST_P(DialogInLanguage, FitsInItsWordsAndMirrorsWhereItReadsFromTheRight) {
         for (const std::string& fault : LayoutFaults(d)) ADD_FAILURE() << fault;
         for (const std::string& fault : ScreenFaults(d)) ADD_FAILURE() << fault;
         EXPECT_EQ(d.isRightToLeft(), c.Language == "ar");
+        if (IsQuestion(c.Dialog)) CheckHeading(d);
         if (c.Dialog == Which::Question || c.Dialog == Which::FreeSpace) {
             EXPECT_EQ(Button(d, IDYES)->text(), QString::fromUtf8(Tr("&Yes")));
             EXPECT_EQ(Button(d, IDNO)->text(), QString::fromUtf8(Tr("&No")));
