@@ -3,9 +3,10 @@
 // files answered All Files: the same drop with no desktop homes to search,
 // with homes whose thumbnail folders and recently-used list hold other
 // files only, and with a thumbnail in two sizes and a list entry for every
-// file. Prints seconds and peak memory per row, each the median of the
-// rounds; a round runs every row once, so that a machine busy for a while
-// weighs on all rows alike.
+// file. Prints seconds, CPU seconds (every thread of the drop's) and peak
+// memory per row, each the median of the rounds; a round runs every row
+// once, so that a machine busy for a while weighs on all rows alike. The
+// CPU seconds tell the traces' own work where the disk's waits vary.
 //
 //   traces_bench [--rounds R] [--files N ...] DIR
 //
@@ -44,8 +45,16 @@ constexpr const char* kRowNames[] = {"no homes", "homes, no traces", "thumbnails
 
 struct Figures {
     double Seconds = 0;
+    double CpuSeconds = 0;  // of all the drop's threads, user and system
     long PeakKiB = 0;
 };
+
+double CpuSeconds(const rusage& usage) {
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 std::vector<std::string> MakeFiles(const std::string& root, int count) {
     std::filesystem::create_directories(root);
@@ -78,12 +87,15 @@ Figures Measure(const std::string& root, int count, Homes homes) {
     TWipeWnd window("Blanqor", shell, files);
     shell.AnswerDialog(id_YesAll);
     TDropFiles drop = TakeDrop(files, paths);
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
     const auto start = Clock::now();
     window.WipeDrop(&drop);
     Figures figures;
     figures.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
+    figures.CpuSeconds = CpuSeconds(usage) - CpuSeconds(before);
     figures.PeakKiB = usage.ru_maxrss;
     if (!shell.Boxes.empty()) std::fprintf(stderr, "box: %s\n", shell.Boxes[0].Text.c_str());
     return figures;
@@ -127,20 +139,25 @@ double Median(std::vector<double> values) {
 
 void Rows(const std::string& dir, int count, int rounds) {
     std::array<std::vector<double>, 3> seconds;
+    std::array<std::vector<double>, 3> cpu;
     std::array<long, 3> peak{};
     for (int round = 0; round < rounds; ++round) {
         for (const Homes homes : {Homes::None, Homes::Empty, Homes::Thumbnails}) {
             const auto row = static_cast<std::size_t>(homes);
             const Figures figures = Run(dir, count, homes);
             seconds[row].push_back(figures.Seconds);
+            cpu[row].push_back(figures.CpuSeconds);
             peak[row] = std::max(peak[row], figures.PeakKiB);
         }
     }
     const double base = Median(seconds[0]);
+    const double baseCpu = Median(cpu[0]);
     for (std::size_t row = 0; row < seconds.size(); ++row) {
         const double median = Median(seconds[row]);
-        std::printf("| %d | %s | %.2f | %+.1f %% | %ld |\n", count, kRowNames[row], median,
-                    (median / base - 1) * 100, peak[row]);
+        const double medianCpu = Median(cpu[row]);
+        std::printf("| %d | %s | %.2f | %+.1f %% | %.2f | %+.1f %% | %ld |\n", count,
+                    kRowNames[row], median, (median / base - 1) * 100, medianCpu,
+                    (medianCpu / baseCpu - 1) * 100, peak[row]);
     }
     std::fflush(stdout);
 }
@@ -162,7 +179,8 @@ int main(int argc, char** argv) {
     }
     if (counts.empty()) counts = {1000, 10000};
     std::printf(
-        "| files | homes | seconds | against no homes | peak KiB |\n|---|---|---|---|---|\n");
+        "| files | homes | seconds | against no homes | CPU seconds | against no homes | peak KiB "
+        "|\n|---|---|---|---|---|---|---|\n");
     for (const int count : counts) blanqor::test::Rows(argv[at], count, rounds);
     return 0;
 }
