@@ -359,7 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 // Every dialog in every language of the catalogues, at the smallest and the
-// largest desktop font: nothing overlaps or is cut, the buttons carry their
+// largest desktop font: nothing overlaps or is cut (not even shortened with
+// an ellipsis, but for the name asked about), the buttons carry their
 // translation's words and keys, and a language written from right to left
 // mirrors the dialog.
 struct LanguageCase {
@@ -396,6 +397,13 @@ TEST_P(DialogInLanguage, FitsInItsWordsAndMirrorsWhereItReadsFromTheRight) {
     shell.Inspect = [&](DesktopDialog& d) {
         for (const std::string& fault : LayoutFaults(d)) ADD_FAILURE() << fault;
         for (const std::string& fault : ScreenFaults(d)) ADD_FAILURE() << fault;
+        // Only the name asked about is shortened on purpose; a template's
+        // text is translated to fit whole.
+        for (const StaticText* text : d.findChildren<StaticText*>()) {
+            if (text == d.Control(id_Name)) continue;
+            EXPECT_FALSE(text->text().contains(QChar(0x2026)))
+                << text->FullText().toStdString() << " is shown as " << text->text().toStdString();
+        }
         EXPECT_EQ(d.isRightToLeft(), c.Language == "ar");
         if (IsQuestion(c.Dialog)) CheckHeading(d);
         if (c.Dialog == Which::Question || c.Dialog == Which::FreeSpace) {
