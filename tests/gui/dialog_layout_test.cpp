@@ -199,19 +199,14 @@ void CheckFont(const DesktopDialog& d, int points) {
         << "made smaller than the screen needs";
 }
 
-bool IsQuestion(Which dialog) {
-    return dialog == Which::Question || dialog == Which::CautionQuestion ||
-           dialog == Which::FolderQuestion;
-}
-
-// The question's heading, a word with room to spare beside it, is never
-// shortened.
-void CheckHeading(const DesktopDialog& d) {
-    const QString heading = QString::fromUtf8(Tr("Wipe"));
-    const QList<StaticText*> texts = d.findChildren<StaticText*>();
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const StaticText* t) {
-        return t->FullText() == heading && t->text() == heading;
-    })) << "the heading is not shown whole";
+// Only the name asked about is shortened on purpose; a template's text is
+// translated to fit whole, and has the room it needs.
+void CheckNothingShortened(const DesktopDialog& d) {
+    for (const StaticText* text : d.findChildren<StaticText*>()) {
+        if (text == d.Control(id_Name)) continue;
+        EXPECT_FALSE(text->text().contains(QChar(0x2026)))
+            << text->FullText().toStdString() << " is shown as " << text->text().toStdString();
+    }
 }
 
 class DialogLayout : public ::testing::TestWithParam<LayoutCase> {};
@@ -224,7 +219,7 @@ TEST_P(DialogLayout, FitsReadsAndStandsOut) {
         CheckFont(d, c.Points);
         for (const std::string& fault : LayoutFaults(d)) ADD_FAILURE() << fault;
         for (const std::string& fault : ScreenFaults(d)) ADD_FAILURE() << fault;
-        if (IsQuestion(c.Dialog)) CheckHeading(d);
+        CheckNothingShortened(d);
         if (c.Dialog != Which::Question) return;
         auto* question = qobject_cast<StaticText*>(d.Control(id_Name));
         ASSERT_NE(question, nullptr);
@@ -397,15 +392,8 @@ TEST_P(DialogInLanguage, FitsInItsWordsAndMirrorsWhereItReadsFromTheRight) {
     shell.Inspect = [&](DesktopDialog& d) {
         for (const std::string& fault : LayoutFaults(d)) ADD_FAILURE() << fault;
         for (const std::string& fault : ScreenFaults(d)) ADD_FAILURE() << fault;
-        // Only the name asked about is shortened on purpose; a template's
-        // text is translated to fit whole.
-        for (const StaticText* text : d.findChildren<StaticText*>()) {
-            if (text == d.Control(id_Name)) continue;
-            EXPECT_FALSE(text->text().contains(QChar(0x2026)))
-                << text->FullText().toStdString() << " is shown as " << text->text().toStdString();
-        }
+        CheckNothingShortened(d);
         EXPECT_EQ(d.isRightToLeft(), c.Language == "ar");
-        if (IsQuestion(c.Dialog)) CheckHeading(d);
         if (c.Dialog == Which::Question || c.Dialog == Which::FreeSpace) {
             EXPECT_EQ(Button(d, IDYES)->text(), QString::fromUtf8(Tr("&Yes")));
             EXPECT_EQ(Button(d, IDNO)->text(), QString::fromUtf8(Tr("&No")));
@@ -570,6 +558,22 @@ INSTANTIATE_TEST_SUITE_P(EveryLanguage, OptionsKeys, ::testing::ValuesIn(Languag
                          [](const ::testing::TestParamInfo<std::string>& language) {
                              return language.param;
                          });
+
+// A text placed at the width it says it needs is shown whole on one line, at
+// every size: its letters are laid out in fractions of a pixel.
+TEST(StaticTextWidth, IsEnoughForTheWholeLine) {
+    for (const char* word : {"Wipe", "Vernichten", "Уничтожить", "Wissen", "Zniszcz", "Set Options",
+                             "Optionen festlegen", "Настройки"}) {
+        for (int points = 9; points <= 16; ++points) {
+            const QString text = QString::fromUtf8(word);
+            StaticText label(text, Qt::AlignHCenter, nullptr);
+            label.setFont(QFont("DejaVu Sans", points));
+            label.resize(label.WidthNeeded(), label.fontMetrics().lineSpacing());
+            label.SetLines(1);
+            EXPECT_EQ(label.text().toStdString(), word) << points << " pt";
+        }
+    }
+}
 
 // The scale ctest asked for is the one the widgets are drawn at.
 TEST(Scale, IsTheOneAskedFor) {
