@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char* argv[]) {
     if (argc != 4) {
@@ -19,6 +21,14 @@ int main(int argc, char* argv[]) {
     // Builds run without a display; text in the drawing needs the fonts of a
     // GUI application, so it runs on the platform that draws into memory.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a session's runtime directory (a build as root, in CI) Qt
+    // makes one of its own in the temporary directory and leaves it there
+    // after every build; this one goes when the icon is drawn.
+    std::optional<QTemporaryDir> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtime.emplace();
+        qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
+    }
     QGuiApplication app(argc, argv);
 
     QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
