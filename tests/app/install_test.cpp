@@ -552,8 +552,15 @@ TEST(DebianPackage, PassesLintianWithoutErrorsOrWarnings) {
     TempDir dir;
     const std::string package = BuildPackage(dir);
     ASSERT_FALSE(package.empty());
+    // lintian leaves a cache file of its own in the temporary directory;
+    // given one inside the test's folder, it goes with the folder.
+    const std::string lintianTemp = dir / "lintian-temp";
+    ASSERT_EQ(mkdir(lintianTemp.c_str(), 0700), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", QString::fromStdString(lintianTemp));
     const Outcome lint =
-        RunTool(BLANQOR_LINTIAN, {"--fail-on", "error,warning", QString::fromStdString(package)});
+        RunTool(BLANQOR_LINTIAN, {"--fail-on", "error,warning", QString::fromStdString(package)},
+                environment);
     EXPECT_EQ(lint.ExitCode, 0) << lint.Output;
 }
 
