@@ -13,7 +13,7 @@ FilesAhead::~FilesAhead() {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
-    m_changed.notify_all();
+    m_begin.notify_all();
     for (std::thread& worker : m_workers) worker.join();
 }
 
@@ -29,7 +29,7 @@ void FilesAhead::Start(std::uint64_t turn, AheadTarget target) {
     if (m_workers.empty()) {
         for (std::size_t k = 0; k < m_threads; ++k) m_workers.emplace_back([this] { Run(); });
     }
-    m_changed.notify_all();
+    m_begin.notify_one();
 }
 
 std::size_t FilesAhead::Count() const {
@@ -45,7 +45,7 @@ bool FilesAhead::Holds(std::uint64_t turn) const {
 AheadOutcome FilesAhead::Take() {
     std::unique_lock lock(m_mutex);
     const std::shared_ptr<Job> job = m_started.front();
-    m_changed.wait(lock, [&] { return job->Outcome.has_value(); });
+    m_done.wait(lock, [&] { return job->Outcome.has_value(); });
     m_started.pop_front();
     return std::move(*job->Outcome);
 }
@@ -53,7 +53,7 @@ AheadOutcome FilesAhead::Take() {
 void FilesAhead::Run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+        m_begin.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
         if (m_stopping) return;
         const std::shared_ptr<Job> job = m_waiting.front();
         m_waiting.pop_front();
@@ -61,7 +61,8 @@ void FilesAhead::Run() {
         AheadOutcome outcome = m_work(job->Target);
         lock.lock();
         job->Outcome.emplace(std::move(outcome));
-        m_changed.notify_all();
+        // Only the oldest is waited for; the others are found done.
+        if (job == m_started.front()) m_done.notify_one();
     }
 }
 

@@ -90,7 +90,10 @@ class FilesAhead {
     Work m_work;
     std::size_t m_threads;
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // Each wakes only who waits for it: a thread woken for nothing costs
+    // the wipe thread, which wakes it, more than a small file's own steps.
+    std::condition_variable m_begin;             // a file waits to be begun, or stopping
+    std::condition_variable m_done;              // the oldest file started is done
     std::deque<std::shared_ptr<Job>> m_started;  // in order; taken from the front
     std::deque<std::shared_ptr<Job>> m_waiting;  // not yet begun
     bool m_stopping = false;

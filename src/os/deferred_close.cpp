@@ -10,7 +10,7 @@ DeferredClose::~DeferredClose() {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
-    m_changed.notify_all();
+    m_work.notify_all();
     for (std::thread& thread : m_threads) thread.join();
 }
 
@@ -20,15 +20,15 @@ void DeferredClose::Close(UniqueFd fd) {
     }
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_waiting.size() + m_closing < kMostWaiting; });
+        m_room.wait(lock, [this] { return m_waiting.size() + m_closing < kMostWaiting; });
         m_waiting.push_back(std::move(fd));
     }
-    m_changed.notify_all();
+    m_work.notify_one();
 }
 
 void DeferredClose::Wait() {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_waiting.empty() && m_closing == 0; });
+    m_room.wait(lock, [this] { return m_waiting.empty() && m_closing == 0; });
 }
 
 // Stops only once nothing is left to close. A descriptor taken counts as
@@ -37,7 +37,7 @@ void DeferredClose::Wait() {
 void DeferredClose::Run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+        m_work.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
         if (m_waiting.empty()) return;
         UniqueFd closing = std::move(m_waiting.front());
         m_waiting.pop_front();
@@ -47,7 +47,7 @@ void DeferredClose::Run() {
         closing.Reset();
         lock.lock();
         --m_closing;
-        m_changed.notify_all();
+        m_room.notify_one();
     }
 }
 

@@ -45,7 +45,10 @@ class DeferredClose {
     void Run();
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // Each wakes only who waits for it: the owner, who wakes a closer for
+    // every descriptor, would otherwise wake them all each time.
+    std::condition_variable m_work;  // a descriptor waits, or stopping
+    std::condition_variable m_room;  // one was closed: for the owner's waits
     std::deque<UniqueFd> m_waiting;
     std::size_t m_closing = 0;  // taken from m_waiting, not yet closed
     bool m_stopping = false;
