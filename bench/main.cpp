@@ -69,8 +69,10 @@ constexpr const char* kRealHandOver = "blanqor program, files handed over to it 
 // The same durable steps as the program's for each small file, at the
 // number of threads that did best on this machine.
 constexpr const char* kSmallFileLimit = "limit: same work for small files";
-// The most threads the small-file limit is tried with.
-constexpr int kMostLimitThreads = 16;
+// The numbers of threads the small-file limit is tried with: well past
+// the files Blanqor has in flight, so that the limit is never held back
+// where the disk gains from more syncs at once.
+constexpr std::array kLimitThreads = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128};
 
 volatile std::sig_atomic_t g_interrupted = 0;
 // The running contender's process group, which a stop of the bench stops
@@ -731,17 +733,17 @@ std::vector<DataFile> ManyFiles(const std::string& folder, int count, std::uint6
 }
 
 // The small-file limit's rows, on files and on their folder, at the number
-// of threads from 1 to kMostLimitThreads that wiped `files` fastest in one
-// run each, for each number of passes.
+// of threads among kLimitThreads that wiped `files` fastest in one run
+// each, for each number of passes.
 void AddSmallFileLimits(std::vector<Contender>& contenders, const std::vector<DataFile>& files,
                         const std::string& dir) {
     for (int passes : {1, 3}) {
-        int best = 1;
+        int best = 0;
         double bestSeconds = 0;
-        for (int threads = 1; threads <= kMostLimitThreads; ++threads) {
+        for (int threads : kLimitThreads) {
             Contender trial{kSmallFileLimit, passes, SmallFileLimit(passes, threads, false)};
             const double seconds = RunOnce(trial, files, dir, 0, kWarm, 0).Seconds;
-            if (threads == 1 || seconds < bestSeconds) {
+            if (best == 0 || seconds < bestSeconds) {
                 best = threads;
                 bestSeconds = seconds;
             }
