@@ -7,6 +7,7 @@
 #include "core/hand_over.h"
 #include "core/win_const.h"
 #include "desktop_api/translation.h"
+#include "os/path.h"
 
 namespace blanqor {
 
@@ -29,13 +30,8 @@ void FileEnd::RenameAndErase(const FileInDirectory& file, const FileIdentity& di
     m_unsynced.Changed(file.Directory, directory, renamed);
     const int left = m_files.Check(current);
     if (left == 0) {
-        // A warning, with the system's reason beneath as the stream's boxes
-        // give theirs: the user has a name to remove by hand.
         const std::string name = DisplayName(current.Name);
-        m_shell.FileMessageBox(
-            m_owner, Formatted(Tr("%s was overwritten but could not be removed."), {name}),
-            kAppName, MB_OK | MB_ICONEXCLAMATION,
-            {.Path = renamed ? name : DisplayName(path), .Err = erased, .Named = name});
+        NotRemoved(name, renamed ? name : DisplayName(path), erased);
     } else if (left == ESTALE && erased == ESTALE) {
         const std::string name = DisplayName(current.Name);
         m_shell.FileMessageBox(m_owner, NameTakenText(name), kAppName, MB_OK | MB_ICONINFORMATION,
@@ -43,6 +39,20 @@ void FileEnd::RenameAndErase(const FileInDirectory& file, const FileIdentity& di
     } else if (m_traces) {
         m_traces->FileGone(file.Directory, directory, file.Name, path);
     }
+}
+
+void FileEnd::ErasesEnded(const std::vector<ErasedButLeft>& left) {
+    for (const ErasedButLeft& file : left) {
+        NotRemoved(DisplayName(BaseName(file.Path)), DisplayName(file.Path), file.Err);
+    }
+}
+
+// A warning, with the system's reason beneath as the stream's boxes give
+// theirs: the user has a name to remove by hand.
+void FileEnd::NotRemoved(const std::string& name, const std::string& path, int err) {
+    m_shell.FileMessageBox(
+        m_owner, Formatted(Tr("%s was overwritten but could not be removed."), {name}), kAppName,
+        MB_OK | MB_ICONEXCLAMATION, {.Path = path, .Err = err, .Named = name});
 }
 
 void FileEnd::FolderRemoved(int directory, const std::string& name, const std::string& path) {

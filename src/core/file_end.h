@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/directory_syncs.h"
 #include "core/drop_traces.h"
@@ -40,6 +41,9 @@ class FileEnd {
     // The folder `name` in the directory held on `directory`, known as
     // `path`, was removed once its files were wiped.
     void FolderRemoved(int directory, const std::string& name, const std::string& path);
+    // The erases of the drop have ended; `left` were overwritten and erased
+    // but could not be unlinked afterwards: a box for each.
+    void ErasesEnded(const std::vector<ErasedButLeft>& left);
     // A drop begins whose traces are overwritten with `patterns`.
     void StartDrop(std::span<const unsigned char> patterns);
     // The drop has ended: the box that says which traces stayed, if any.
@@ -64,6 +68,9 @@ class FileEnd {
     void SyncAll() { m_unsynced.SyncAll(); }
 
   private:
+    // The box that says the file `name`, known as `path`, was overwritten
+    // and stays for `err`.
+    void NotRemoved(const std::string& name, const std::string& path, int err);
     // The stop sound, then `text`, which names the file, in a box.
     void Stop(const std::string& text, const std::string& name, const std::string& path);
 

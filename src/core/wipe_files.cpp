@@ -49,7 +49,7 @@ void TWipeWnd::WipeDrop(HDrop drop) {
             m_end.SyncIfDue();
         }
     }
-    m_files.EndErases();
+    m_end.ErasesEnded(m_files.EndErases());
     m_end.SyncAll();
     m_end.EndDrop();
     DragFinish(drop);

@@ -97,6 +97,14 @@ struct FileLayout {
 // The file services the program needs, DOS-style: every call answers 0 or an
 // errno value, never throws. It is an interface so that tests can count calls
 // and inject faults between the program and the real files.
+// A file whose name an erase took, overwritten, that could not be
+// unlinked afterwards in the private directory it was moved to: it stays
+// there, as `Path`, for `Err`.
+struct ErasedButLeft {
+    std::string Path;
+    int Err = 0;
+};
+
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
@@ -160,15 +168,18 @@ class FileSystem {
     // The private directory is kept for the next erases in the same
     // directory until EndErases, so that a drop of many files makes and
     // removes one instead of one per file. The name is gone when Erase
-    // returns; the file's blocks may be freed a little later, by EndErases
-    // at the latest.
+    // returns; the file, checked and alone in the private directory, may be
+    // unlinked there (and its blocks freed) a little later, by EndErases at
+    // the latest.
     virtual int Erase(const FileInDirectory& file) = 0;
     // Removes the private directory the erases kept, if any, and returns
-    // once the blocks of every file erased are freed.
-    virtual void EndErases() = 0;
-    // Removes the private directory the erases kept, if any, at once and
-    // without waiting for any blocks: before the directory that holds it is
-    // to be removed. The next erase makes a new one.
+    // once every file erased is unlinked and its blocks are freed. Result:
+    // the files whose late unlink failed, which stay where it was tried.
+    virtual std::vector<ErasedButLeft> EndErases() = 0;
+    // Removes the private directory the erases kept, if any, once the files
+    // erased through it are unlinked: before the directory that holds it is
+    // to be removed. The next erase makes a new one. What could not be
+    // unlinked is kept for EndErases to tell.
     virtual void LeaveEraseRoom() = 0;
     // Whether the name of `file` still refers to `file.Identity`: 0, ESTALE,
     // or the errno of the lookup (ENOENT once it is gone).

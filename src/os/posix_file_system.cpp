@@ -17,11 +17,13 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "os/file_identity.h"
 #include "os/filesystem_types.h"
 #include "os/path.h"
+#include "os/trace_files.h"
 #include "os/unique_fd.h"
 
 namespace blanqor {
@@ -89,44 +91,47 @@ int LinkIn(const FileInDirectory& from, int toFd, const std::string& to) {
     return 0;
 }
 
-// Moves the name into the private directory open on `privateFd`, where
-// nobody else can swap it, and unlinks it there if it is the file; anything
-// else is moved back.
-//
-// With `closes`, the file is held open across the unlink, so that the
-// unlink takes only the name: its blocks are freed (and, on a filesystem
-// mounted with discard, trimmed) when `closes` lets it go, while the wipe
-// goes on with the next file.
-int ParkAndUnlink(int privateFd, const FileInDirectory& file, DeferredClose* closes) {
+// Moves the name into the private directory open on `privateFd` as
+// `parked`, where nobody else can swap it, and unlinks it there if it is
+// the file, at once or, with `later`, on its threads; anything else is
+// moved back. `stuck` tells a file that could neither be unlinked nor
+// moved back: it stays in the private directory.
+int ParkAndUnlink(int privateFd, const FileInDirectory& file, const std::string& parked,
+                  DeferredUnlink* later, bool& stuck) {
     // A name already swapped is not moved at all.
     int err = CheckIn(file.Directory, file.Name, file.Identity);
     if (err == 0) {
-        err = ::renameat2(file.Directory, file.Name.c_str(), privateFd, "x", RENAME_NOREPLACE) == 0
+        err = ::renameat2(file.Directory, file.Name.c_str(), privateFd, parked.c_str(),
+                          RENAME_NOREPLACE) == 0
                   ? 0
                   : errno;
     }
     if (err != 0) return err;
-    // Without a descriptor to spare, the name is checked and unlinked as it
-    // is, and the unlink waits for the blocks.
-    UniqueFd held(closes ? ::openat(privateFd, "x", O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1);
-    err = held ? CheckHeld(held.Get(), file.Identity) : CheckIn(privateFd, "x", file.Identity);
-    if (err == 0) err = ::unlinkat(privateFd, "x", 0) == 0 ? 0 : errno;
-    if (err != 0) ::renameat2(privateFd, "x", file.Directory, file.Name.c_str(), RENAME_NOREPLACE);
-    if (held && err == 0) closes->Close(std::move(held));
+    err = CheckIn(privateFd, parked, file.Identity);
+    if (err == 0 && later != nullptr) {
+        later->Unlink(privateFd, parked);
+        return 0;
+    }
+    if (err == 0) err = ::unlinkat(privateFd, parked.c_str(), 0) == 0 ? 0 : errno;
+    if (err != 0) {
+        stuck = ::renameat2(privateFd, parked.c_str(), file.Directory, file.Name.c_str(),
+                            RENAME_NOREPLACE) != 0;
+    }
     return err;
 }
 
-// Whether a file erased in the directory open on `dirFd` may be held open
-// across its unlink: only on local filesystems, whose unlink then takes the
-// name alone. A network or FUSE filesystem may instead rename a file that
-// is still open (.nfs…, .fuse_hidden…), and that name would outlive the
-// private directory.
-bool MayHoldAcrossUnlink(int dirFd) {
+// Whether a file erased in the directory open on `dirFd` may be unlinked
+// later, on other threads: only on local filesystems, where nothing but
+// this process can reach the private directory. A network or FUSE
+// filesystem may answer an unlink late or not as asked, and its answer is
+// wanted before the name counts as gone.
+bool MayUnlinkLater(int dirFd) {
     struct statfs fs {};
     if (::fstatfs(dirFd, &fs) != 0) return false;
     const FilesystemType* type = FindFilesystemType(fs.f_type);
     return type != nullptr && !type->KernelWindow &&
-           (type->Behaviour == Overwrite::InPlace || type->Behaviour == Overwrite::CopyOnWrite);
+           (type->Behaviour == Overwrite::InPlace || type->Behaviour == Overwrite::CopyOnWrite ||
+            type->Behaviour == Overwrite::Memory);
 }
 
 // Unlinks the name if it is the file. Someone who may write the directory
@@ -324,22 +329,28 @@ int PosixFileSystem::Rename(const FileInDirectory& from, int toDirectory, const 
 }
 
 PosixFileSystem::~PosixFileSystem() {
-    EndErases();
+    LeaveEraseRoom();
 }
 
 int PosixFileSystem::Erase(const FileInDirectory& file) {
-    const auto park = [&](int room) {
-        return ParkAndUnlink(room, file, m_room.HoldAcrossUnlink ? &m_closes : nullptr);
-    };
     int room = -1;
     if (RoomIn(file.Directory, room) != 0) return CheckAndUnlink(file);
-    const int err = park(room);
+    const int err = Park(room, file);
     if (err != EEXIST) return err;
     // A name an earlier erase could neither remove nor move back still
     // fills the room: it stays there, and this name goes through a new one.
-    m_room = {};
+    LeaveEraseRoom();
     if (RoomIn(file.Directory, room) != 0) return CheckAndUnlink(file);
-    return park(room);
+    return Park(room, file);
+}
+
+int PosixFileSystem::Park(int room, const FileInDirectory& file) {
+    const std::string parked = "x" + std::to_string(m_room.Moved++);
+    bool stuck = false;
+    const int err =
+        ParkAndUnlink(room, file, parked, m_room.UnlinkLater ? &m_unlinks : nullptr, stuck);
+    if (stuck) m_left.push_back({RoomPath() + "/" + parked, err});
+    return err;
 }
 
 // The private directory in the directory open on `directory`: the one kept
@@ -365,22 +376,31 @@ int PosixFileSystem::RoomIn(int directory, int& room) {
         ::unlinkat(made.ParentHandle.Get(), made.Name.c_str(), AT_REMOVEDIR);
         return err;
     }
-    made.HoldAcrossUnlink = MayHoldAcrossUnlink(made.Handle.Get());
+    made.UnlinkLater = MayUnlinkLater(made.Handle.Get());
     m_room = std::move(made);
     room = m_room.Handle.Get();
     return 0;
 }
 
-void PosixFileSystem::EndErases() {
+std::vector<ErasedButLeft> PosixFileSystem::EndErases() {
     LeaveEraseRoom();
-    m_closes.Wait();
+    return std::exchange(m_left, {});
 }
 
+// The room is removed only once the names moved into it are unlinked; a
+// name that could not be, and the room with it, stay.
 void PosixFileSystem::LeaveEraseRoom() {
     if (!m_room.Handle) return;
+    for (const DeferredUnlink::Failure& failure : m_unlinks.Wait()) {
+        m_left.push_back({RoomPath() + "/" + failure.Name, failure.Err});
+    }
     m_room.Handle.Reset();
     ::unlinkat(m_room.ParentHandle.Get(), m_room.Name.c_str(), AT_REMOVEDIR);
     m_room = {};
+}
+
+std::string PosixFileSystem::RoomPath() const {
+    return HeldDirectoryPath(m_room.ParentHandle.Get()) + "/" + m_room.Name;
 }
 
 int PosixFileSystem::Check(const FileInDirectory& file) {

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "os/deferred_close.h"
+#include "os/deferred_unlink.h"
 #include "os/file_system.h"
+#include "os/unique_fd.h"
 
 namespace blanqor {
 
@@ -34,7 +37,7 @@ class PosixFileSystem : public FileSystem {
     int Close(int handle) override;
     int Rename(const FileInDirectory& from, int toDirectory, const std::string& to) override;
     int Erase(const FileInDirectory& file) override;
-    void EndErases() override;
+    std::vector<ErasedButLeft> EndErases() override;
     void LeaveEraseRoom() override;
     int Check(const FileInDirectory& file) override;
     int SyncDirectory(int directory) override;
@@ -42,18 +45,25 @@ class PosixFileSystem : public FileSystem {
 
   private:
     // The private directory the last erase used, `Name` in the directory
-    // `Parent` held open on `ParentHandle`.
+    // `Parent` held open on `ParentHandle`. Each file moved into it takes a
+    // name of its own, the next one counted from `Moved`, so that the
+    // names moved in earlier need not be unlinked yet.
     struct EraseRoom {
         FileIdentity Parent;
         UniqueFd ParentHandle;
         UniqueFd Handle;
         std::string Name;
-        bool HoldAcrossUnlink = false;
+        bool UnlinkLater = false;
+        std::uint64_t Moved = 0;
     };
     int RoomIn(int directory, int& room);
+    int Park(int room, const FileInDirectory& file);
+    // Where the room is, for the files that stay in it.
+    std::string RoomPath() const;
 
     EraseRoom m_room;
-    DeferredClose m_closes;
+    DeferredUnlink m_unlinks;
+    std::vector<ErasedButLeft> m_left;  // for EndErases to tell
 };
 
 }  // namespace blanqor

@@ -3,6 +3,9 @@
 // the erase reach the disk (each directory synced soon after its change), and a
 // name that could not be removed is told, since the user would otherwise
 // take the file for gone.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <sstream>
 
 #include "core/win_const.h"
+#include "os/unique_fd.h"
 #include "support/child_process.h"
 #include "support/row_name.h"
 #include "support/wipe_fixture.h"
@@ -33,6 +37,62 @@ TEST_F(WipeFixture, EraseUnderItsOwnNameSyncsItsDirectory) {
     EXPECT_TRUE(shell.Boxes.empty());
     EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"DELETED.XXX"});
     EXPECT_EQ(ReadFile(dir / "DELETED.XXX"), "taken");
+}
+
+// Sets or clears the append-only flag of the directory `path`: names may
+// then be moved in but not removed. Result: whether it could be set.
+bool SetAppendOnly(const std::string& path, bool on) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int flags = 0;
+    if (!fd || ::ioctl(fd.Get(), FS_IOC_GETFLAGS, &flags) != 0) return false;
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    return ::ioctl(fd.Get(), FS_IOC_SETFLAGS, &flags) == 0;
+}
+
+// The private directory an erase made in the current directory.
+std::string EraseRoom() {
+    for (const std::string& name : ListDir(".")) {
+        if (name.rfind(".blanqor-", 0) == 0) return name;
+    }
+    return {};
+}
+
+// The name of an erased file is gone at once and the file unlinked a
+// little later, out of the wipe's way; where that unlink fails, the file
+// stays (overwritten) where it was moved, and the end of the drop says
+// where and why instead of counting it gone.
+TEST_F(WipeFixture, AFileThatCouldNotBeUnlinkedAfterItsEraseIsTold) {
+    WriteFile(dir / "a", std::string(3000, 'A'));
+    WriteFile(dir / "b", std::string(3000, 'B'));
+    window.SecureWipe = false;
+    shell.AnswerDialog(id_YesAll);
+    std::string room;
+    bool appendOnly = false;
+    // Once the first file is unlinked, its room takes new names only.
+    files.AfterErase = [&] {
+        if (!room.empty()) return;
+        room = EraseRoom();
+        while (!room.empty() && !ListDir(room).empty()) ::usleep(1000);
+        appendOnly = !room.empty() && SetAppendOnly(room, true);
+    };
+
+    Drop({dir / "a", dir / "b"});
+
+    if (!appendOnly) {
+        GTEST_SKIP() << "the append-only flag needs root and a filesystem that keeps it";
+    }
+    ASSERT_TRUE(SetAppendOnly(room, false));
+    ASSERT_EQ(ListDir(room), std::vector<std::string>{"x1"});
+    EXPECT_EQ(ReadFile(room + "/x1"), std::string(3072, '\xFF'));
+    ASSERT_EQ(shell.Boxes.size(), 1u);
+    EXPECT_EQ(shell.Boxes[0].Text, "x1 was overwritten but could not be removed.");
+    EXPECT_EQ(shell.Boxes[0].Style, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(shell.Boxes[0].Trouble.Path, (dir / room) + "/x1");
+    EXPECT_EQ(shell.Boxes[0].Trouble.Err, EPERM);
+    EXPECT_FALSE(Exists(dir / "a"));
+    EXPECT_FALSE(Exists(dir / "b"));
+    ::unlink((room + "/x1").c_str());
+    ::rmdir(room.c_str());
 }
 
 struct LeftCase {
