@@ -34,7 +34,7 @@ struct WipeDesk {
     // has every pass on the disk before the next and before its rename, and
     // the files are renamed, erased and told about one at a time in the order
     // of the drop. 1: one file after the other.
-    std::size_t FilesInFlight = 48;
+    std::size_t FilesInFlight = 64;
 };
 
 }  // namespace blanqor
