@@ -17,7 +17,7 @@ namespace {
 constexpr std::array<const char*, 4> kSizes = {"normal", "large", "x-large", "xx-large"};
 constexpr const char* kRecentList = "recently-used.xbel";
 // As many traces are overwritten at once as small files are in flight.
-constexpr std::size_t kTraceThreads = 8;
+constexpr std::size_t kTraceThreads = 64;
 
 // The paths the desktop may know the file by: the one the user gave, made
 // absolute and clean as GIO makes it, and the one the kernel knows for its

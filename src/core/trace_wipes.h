@@ -34,7 +34,7 @@ namespace blanqor {
 class TraceWipes {
   public:
     // At most this many traces wait at once; Wipe waits for room beyond.
-    static constexpr std::size_t kMostWaiting = 64;
+    static constexpr std::size_t kMostWaiting = 128;
 
     TraceWipes(std::span<const unsigned char> patterns, std::size_t threads, WipeHold& hold);
     TraceWipes(const TraceWipes&) = delete;
