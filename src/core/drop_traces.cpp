@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <utility>
 
 #include "core/display_name.h"
@@ -73,8 +74,8 @@ void DropTraces::FolderGone(int directory, const std::string& name, const std::s
 void DropTraces::Open() {
     if (m_opened) return;
     m_opened = true;
+    m_reading = std::async(std::launch::async, [homes = m_homes] { return ReadLists(homes); });
     OpenThumbnails();
-    OpenLists();
 }
 
 void DropTraces::OpenThumbnails() {
@@ -97,14 +98,28 @@ void DropTraces::OpenThumbnails() {
     }
 }
 
-void DropTraces::OpenLists() {
-    if (m_homes.Data.empty() || OpenHomeDirectory(m_homes.Data, m_data) != 0) return;
-    m_listState = ReadRecentPaths(m_data, kRecentList, m_listed);
+DropTraces::Lists DropTraces::ReadLists(const DesktopHomes& homes) {
+    Lists lists;
+    if (homes.Data.empty() || OpenHomeDirectory(homes.Data, lists.Data) != 0) return lists;
+    lists.State = ReadRecentPaths(lists.Data, kRecentList, lists.Listed);
     TraceDirectory kde;
-    if (OpenTraceDirectory(m_data.Handle(), m_data.Path, "RecentDocuments", kde) == 0) {
-        m_kde = std::make_shared<TraceDirectory>(std::move(kde));
-        m_kdeEntries = ReadKdeRecent(*m_kde, m_homes.Home);
+    if (OpenTraceDirectory(lists.Data.Handle(), lists.Data.Path, "RecentDocuments", kde) == 0) {
+        lists.Kde = std::make_shared<TraceDirectory>(std::move(kde));
+        lists.KdeEntries = ReadKdeRecent(*lists.Kde, homes.Home);
     }
+    return lists;
+}
+
+bool DropTraces::ListsRead() {
+    if (m_lists) return true;
+    if (!m_reading.valid() ||
+        m_reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return false;
+    }
+    m_lists = m_reading.get();
+    for (const std::string& path : m_goneUnread) UnlistNow(path);
+    std::vector<std::string>().swap(m_goneUnread);
+    return true;
 }
 
 void DropTraces::RemoveThumbnails(const std::vector<std::string>& paths) {
@@ -129,14 +144,21 @@ void DropTraces::RemoveSharedThumbnails(const std::string& name) {
 }
 
 // GTK's entries wait for the rewrite at the end; KDE's, each a file of its
-// own, are overwritten like a thumbnail, since each holds the name.
+// own, are overwritten like a thumbnail, since each holds the name. Until
+// the lists are read, the paths wait for them.
 void DropTraces::Unlist(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
-        if (m_listed.contains(path)) m_unlisted.insert(path);
-        const auto [first, last] = m_kdeEntries.equal_range(path);
-        for (auto entry = first; entry != last; ++entry) WipeIfThere(m_kde, entry->second);
-        m_kdeEntries.erase(first, last);
+    if (!ListsRead()) {
+        m_goneUnread.insert(m_goneUnread.end(), paths.begin(), paths.end());
+        return;
     }
+    for (const std::string& path : paths) UnlistNow(path);
+}
+
+void DropTraces::UnlistNow(const std::string& path) {
+    if (m_lists->Listed.contains(path)) m_unlisted.insert(path);
+    const auto [first, last] = m_lists->KdeEntries.equal_range(path);
+    for (auto entry = first; entry != last; ++entry) WipeIfThere(m_lists->Kde, entry->second);
+    m_lists->KdeEntries.erase(first, last);
 }
 
 void DropTraces::WipeIfThere(const std::shared_ptr<const TraceDirectory>& directory,
@@ -146,16 +168,18 @@ void DropTraces::WipeIfThere(const std::shared_ptr<const TraceDirectory>& direct
 
 std::string DropTraces::Finish() {
     if (!m_opened) return {};
+    if (m_reading.valid()) m_reading.wait();
+    ListsRead();
     TraceWipes::Ends ends = m_wipes.Wait();
     m_hold.Wait();
     for (const auto& folder : ends.Changed) SyncTraceDirectory(*folder);
-    const std::string list = m_data.Path + "/" + kRecentList;
+    const std::string list = m_lists->Data.Path + "/" + kRecentList;
     if (!m_unlisted.empty()) {
         int removed = 0;
-        const int err = RemoveRecentEntries(m_data, kRecentList, m_unlisted, removed);
+        const int err = RemoveRecentEntries(m_lists->Data, kRecentList, m_unlisted, removed);
         if (err != 0) ends.Stayed[list] += m_unlisted.size();
     }
-    const bool unread = m_listState != 0 && m_listState != ENOENT;
+    const bool unread = m_lists->State != 0 && m_lists->State != ENOENT;
     return TracesLeftText(ends.Stayed, unread ? list : "", m_unsearched);
 }
 

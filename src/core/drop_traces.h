@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,10 +24,11 @@ namespace blanqor {
 // themselves, removed as each file's name goes: the thumbnails of its URI
 // (the user's cache and a shared repository beside it), overwritten with
 // the wipe's patterns like the file; its entries in GTK's recently-used
-// list and among KDE's recent documents. The lists are read once, at the
-// first file gone, and GTK's is rewritten once, at the end of the drop, so
-// that a drop of many files costs one reading and one rewrite, and memory
-// grows with the lists, not with the drop.
+// list and among KDE's recent documents. The lists are read once, from the
+// first file gone on, on a thread of their own beside the wipe, and GTK's
+// is rewritten once, at the end of the drop, so that a drop of many files
+// costs one reading and one rewrite, and memory grows with the lists, not
+// with the drop.
 //
 // Only the wipe thread calls it; the traces found are overwritten beside
 // it (TraceWipes). What could not be removed is counted by where it stayed,
@@ -49,15 +51,28 @@ class DropTraces {
     std::string Finish();
 
   private:
+    // What the recently-used lists name.
+    struct Lists {
+        TraceDirectory Data;
+        int State = 0;  // of the reading of GTK's list: 0, ENOENT, EBADMSG …
+        std::unordered_set<std::string> Listed;  // the paths GTK's list names
+        std::shared_ptr<const TraceDirectory> Kde;
+        std::unordered_multimap<std::string, std::string> KdeEntries;  // path, entry file
+    };
+    static Lists ReadLists(const DesktopHomes& homes);
+
     void Open();
     void OpenThumbnails();
-    void OpenLists();
+    // Whether the lists are read; the paths gone before they were are
+    // looked up in them then.
+    bool ListsRead();
     // What is known of the directory `identity` held on `directory`, the
     // one of the file gone before where it is the same.
     void LookAt(int directory, const FileIdentity& identity);
     void RemoveThumbnails(const std::vector<std::string>& paths);
     void RemoveSharedThumbnails(const std::string& name);
     void Unlist(const std::vector<std::string>& paths);
+    void UnlistNow(const std::string& path);
     // Hands `name` in `directory` to the wipes, where there is such a name.
     void WipeIfThere(const std::shared_ptr<const TraceDirectory>& directory,
                      const std::string& name);
@@ -67,12 +82,10 @@ class DropTraces {
     bool m_opened = false;
     ThumbnailFolders m_thumbnails;
     std::vector<std::string> m_unsearched;  // thumbnail folders that are links
-    TraceDirectory m_data;
-    int m_listState = 0;  // of the reading of GTK's list: 0, ENOENT, EBADMSG …
-    std::unordered_set<std::string> m_listed;    // the paths GTK's list names
-    std::unordered_set<std::string> m_unlisted;  // those of them gone
-    std::shared_ptr<const TraceDirectory> m_kde;
-    std::unordered_multimap<std::string, std::string> m_kdeEntries;  // path, entry file
+    std::future<Lists> m_reading;
+    std::optional<Lists> m_lists;                // once read
+    std::vector<std::string> m_goneUnread;       // paths gone before
+    std::unordered_set<std::string> m_unlisted;  // the listed paths gone
     // The directory of the last file gone: its path as the kernel knows it
     // and the folders of the shared repository in it (none, mostly).
     struct Directory {
