@@ -147,7 +147,8 @@ int RealProgramMain(int argc, char** argv) {
 
     const std::string question = WaitForQuestion();
     if (question.empty()) return Fail("the program asked nothing");
-    if (!Xdotool({"windowactivate", "--sync", question}) || !Xdotool({"key", "alt+a"})) {
+    // One xdotool for both steps: each start of it costs some 17 ms.
+    if (!Xdotool({"windowactivate", "--sync", question, "key", "alt+a"})) {
         return Fail("xdotool could not answer the question");
     }
     const auto until = Clock::now() + kWipeTimeout;
