@@ -5,8 +5,9 @@
 // files only, and with a thumbnail in two sizes and a list entry for every
 // file. Prints seconds, CPU seconds (every thread of the drop's) and peak
 // memory per row, each the median of the rounds; a round runs every row
-// once, so that a machine busy for a while weighs on all rows alike. The
-// CPU seconds tell the traces' own work where the disk's waits vary.
+// once, so that a machine busy for a while weighs on all rows alike, and
+// starts with the next row each time. The CPU seconds tell the traces' own
+// work where the disk's waits vary.
 //
 //   traces_bench [--rounds R] [--files N ...] DIR
 //
@@ -142,9 +143,11 @@ void Rows(const std::string& dir, int count, int rounds) {
     std::array<std::vector<double>, 3> cpu;
     std::array<long, 3> peak{};
     for (int round = 0; round < rounds; ++round) {
-        for (const Homes homes : {Homes::None, Homes::Empty, Homes::Thumbnails}) {
-            const auto row = static_cast<std::size_t>(homes);
-            const Figures figures = Run(dir, count, homes);
+        // Each round starts with the next row, so that no row always runs
+        // while the frees and trims of the same one before it go on.
+        for (std::size_t k = 0; k < seconds.size(); ++k) {
+            const std::size_t row = (k + static_cast<std::size_t>(round)) % seconds.size();
+            const Figures figures = Run(dir, count, static_cast<Homes>(row));
             seconds[row].push_back(figures.Seconds);
             cpu[row].push_back(figures.CpuSeconds);
             peak[row] = std::max(peak[row], figures.PeakKiB);
