@@ -63,25 +63,58 @@ FileTime TimeOf(const struct statx_timestamp& t) {
     return {t.tv_sec, t.tv_nsec};
 }
 
+// The statx of `name` in `dirFd` (or of `dirFd` itself with an empty name),
+// a link never followed: 0 or the errno of the lookup.
+int StatxAt(int dirFd, const std::string& name, struct statx& sx) {
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name.empty() ? AT_EMPTY_PATH : 0);
+    return ::statx(dirFd, name.c_str(), flags, kWanted, &sx) == 0 ? 0 : errno;
+}
+
+std::uint64_t BirthTimeOf(const struct statx& sx) {
+    return static_cast<std::uint64_t>(sx.stx_btime.tv_sec) * kNanosecondsPerSecond +
+           sx.stx_btime.tv_nsec;
+}
+
 }  // namespace
 
 int IdentityAt(int dirFd, const std::string& name, FileIdentity& identity, struct statx* found) {
     struct statx sx {};
-    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name.empty() ? AT_EMPTY_PATH : 0);
-    if (::statx(dirFd, name.c_str(), flags, kWanted, &sx) != 0) return errno;
+    if (int err = StatxAt(dirFd, name, sx)) return err;
     identity = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino, BirthMark::None, 0};
     if (found != nullptr) *found = sx;
     if (!KeepsBirthMarks(dirFd)) return 0;
     std::uint64_t generation = 0;
     if ((sx.stx_mask & STATX_BTIME) != 0) {
         identity.MarkFrom = BirthMark::Time;
-        identity.Birth = static_cast<std::uint64_t>(sx.stx_btime.tv_sec) * kNanosecondsPerSecond +
-                         sx.stx_btime.tv_nsec;
+        identity.Birth = BirthTimeOf(sx);
     } else if (GenerationOf(dirFd, name, sx, generation)) {
         identity.MarkFrom = BirthMark::Generation;
         identity.Birth = generation;
     }
     return 0;
+}
+
+int IsTheFileAt(int dirFd, const std::string& name, const FileIdentity& expected) {
+    struct statx sx {};
+    if (int err = StatxAt(dirFd, name, sx)) return err;
+    if (makedev(sx.stx_dev_major, sx.stx_dev_minor) != expected.Device ||
+        sx.stx_ino != expected.Inode) {
+        return ESTALE;
+    }
+    std::uint64_t generation = 0;
+    bool same = false;
+    switch (expected.MarkFrom) {
+        case BirthMark::None:
+            same = true;
+            break;
+        case BirthMark::Time:
+            same = (sx.stx_mask & STATX_BTIME) != 0 && BirthTimeOf(sx) == expected.Birth;
+            break;
+        case BirthMark::Generation:
+            same = GenerationOf(dirFd, name, sx, generation) && generation == expected.Birth;
+            break;
+    }
+    return same ? 0 : ESTALE;
 }
 
 FileState StateOf(const struct statx& found) {

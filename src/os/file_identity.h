@@ -25,6 +25,14 @@ namespace blanqor {
 int IdentityAt(int dirFd, const std::string& name, FileIdentity& identity,
                struct statx* found = nullptr);
 
+// Whether `name` in the directory open on `dirFd` (or, with an empty name,
+// what `dirFd` is open on) is the file `expected`: 0, ESTALE, or the errno
+// of the lookup. Only the mark `expected` carries is read: the same inode on
+// the same device is on the same filesystem, which keeps (or does not keep)
+// its birth marks as it did when `expected` was taken, so the filesystem is
+// not asked again.
+int IsTheFileAt(int dirFd, const std::string& name, const FileIdentity& expected);
+
 // What the file's content is like now, from what statx found.
 FileState StateOf(const struct statx& found);
 

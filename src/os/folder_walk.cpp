@@ -78,14 +78,6 @@ Found Classify(int dirFd, const char* name, std::uint64_t device, std::uint64_t 
     return found;
 }
 
-// Whether `name` in `dirFd` (or, with an empty name, `dirFd` itself) is
-// `expected`: 0, ESTALE, or the errno of the lookup.
-int IsThe(int dirFd, const std::string& name, const FileIdentity& expected) {
-    FileIdentity found;
-    if (int err = IdentityAt(dirFd, name, found)) return err;
-    return found == expected ? 0 : ESTALE;
-}
-
 bool IsDotOrDotDot(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
@@ -110,7 +102,7 @@ DIR* OpenStream(int fd) {
 // Result: the descriptor, or none with errno set.
 UniqueFd OpenFolderAt(int dirFd, const std::string& name, const FileIdentity& expected) {
     UniqueFd fd(::openat(dirFd, name.c_str(), kFolderFlags));
-    if (fd && IsThe(fd.Get(), "", expected) != 0) {
+    if (fd && IsTheFileAt(fd.Get(), "", expected) != 0) {
         fd.Reset();
         errno = ESTALE;
     }
@@ -146,7 +138,7 @@ int ListNames(int fd, std::string& names, std::vector<std::uint32_t>& order) {
 // Removes the empty folder `name` from `parentFd` while it is `expected`,
 // and makes the removal durable. Result: 0, ENOTEMPTY, ESTALE or errno.
 int RemoveFolderAt(int parentFd, const std::string& name, const FileIdentity& expected) {
-    if (int err = IsThe(parentFd, name, expected)) return err;
+    if (int err = IsTheFileAt(parentFd, name, expected)) return err;
     if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0) {
         return errno == EEXIST ? ENOTEMPTY : errno;
     }
@@ -239,7 +231,7 @@ int FolderWalk::Open(const std::string& path, const FileIdentity* expected,
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const UniqueFd parentFd(::open(DirectoryOf(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!parentFd) return errno;
-    int err = expectedParent != nullptr ? IsThe(parentFd.Get(), "", *expectedParent) : 0;
+    int err = expectedParent != nullptr ? IsTheFileAt(parentFd.Get(), "", *expectedParent) : 0;
     if (err == 0) err = OpenIn(parentFd.Get(), BaseName(folder), folder, expected);
     return err;
 }
@@ -314,7 +306,7 @@ bool FolderWalk::HoldsCurrentDirectory() const {
 }
 
 bool FolderWalk::StillHolds(const WalkEntry& entry) {
-    return IsThe(entry.DirFd, entry.Name, entry.Identity) == 0;
+    return IsTheFileAt(entry.DirFd, entry.Name, entry.Identity) == 0;
 }
 
 bool FolderWalk::Enter(Level& level, int dirFd, const std::string& name,

@@ -31,15 +31,6 @@ namespace {
 
 static_assert(kCurrentDirectory == AT_FDCWD);
 
-// Whether `name` in the directory open on `dirFd` (or, with an empty
-// name, the descriptor itself) is the file `expected`: 0, ESTALE, or the
-// errno of the lookup.
-int IsThe(int dirFd, const std::string& name, const FileIdentity& expected) {
-    FileIdentity found;
-    if (int err = IdentityAt(dirFd, name, found)) return err;
-    return found == expected ? 0 : ESTALE;
-}
-
 // Makes a directory only this process uses (mode 0700, a random name) in the
 // directory open on `dirFd`.
 int MakePrivateDirectory(int dirFd, std::string& name) {
@@ -57,12 +48,12 @@ int MakePrivateDirectory(int dirFd, std::string& name) {
 }
 
 int CheckIn(int dirFd, const std::string& name, const FileIdentity& expected) {
-    return name.empty() ? ENOENT : IsThe(dirFd, name, expected);
+    return name.empty() ? ENOENT : IsTheFileAt(dirFd, name, expected);
 }
 
 // Whether the descriptor `fd` is open on the file `expected`.
 int CheckHeld(int fd, const FileIdentity& expected) {
-    return IsThe(fd, "", expected);
+    return IsTheFileAt(fd, "", expected);
 }
 
 // Moves `from` to `to` in the directory open on `toFd` while it is the file
@@ -356,13 +347,13 @@ int PosixFileSystem::Park(int room, const FileInDirectory& file) {
 // The private directory in the directory open on `directory`: the one kept
 // from the last erase where that was the same directory, else a new one.
 int PosixFileSystem::RoomIn(int directory, int& room) {
-    FileIdentity parent;
     // By ".", which the current directory's handle (AT_FDCWD) has too.
-    if (int err = IdentityAt(directory, ".", parent)) return err;
-    if (m_room.Handle && m_room.Parent == parent) {
+    if (m_room.Handle && IsTheFileAt(directory, ".", m_room.Parent) == 0) {
         room = m_room.Handle.Get();
         return 0;
     }
+    FileIdentity parent;
+    if (int err = IdentityAt(directory, ".", parent)) return err;
     LeaveEraseRoom();
     EraseRoom made;
     made.Parent = parent;

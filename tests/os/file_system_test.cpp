@@ -110,6 +110,79 @@ FileIdentity IdentityOf(const std::string& path) {
     return identity;
 }
 
+// What may have happened to a name between the file's identity being taken
+// and a later check of it.
+struct CheckCase {
+    const char* Name;
+    void (*Meanwhile)(const TempDir&);
+    int Result;
+};
+
+class IdentityCheck : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(IdentityCheck, TellsWhetherTheNameStillLeadsToTheFile) {
+    TempDir dir;
+    WriteFile(dir / "a", "secret");
+    const FileIdentity identity = IdentityOf(dir / "a");
+    GetParam().Meanwhile(dir);
+
+    EXPECT_EQ(IsTheFileAt(kCurrentDirectory, dir / "a", identity), GetParam().Result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IdentityCheck,
+    ::testing::Values(
+        CheckCase{"Unchanged", [](const TempDir&) {}, 0},
+        CheckCase{"WrittenTo", [](const TempDir& d) { WriteFile(d / "a", "changed"); }, 0},
+        CheckCase{"Gone", [](const TempDir& d) { ::unlink((d / "a").c_str()); }, ENOENT},
+        CheckCase{"RenamedOver",
+                  [](const TempDir& d) {
+                      WriteFile(d / "b", "other");
+                      ::rename((d / "b").c_str(), (d / "a").c_str());
+                  },
+                  ESTALE},
+        CheckCase{"ADirectoryInItsPlace",
+                  [](const TempDir& d) {
+                      ::unlink((d / "a").c_str());
+                      ::mkdir((d / "a").c_str(), 0700);
+                  },
+                  ESTALE}),
+    RowName());
+
+// A file made anew under the name often gets the inode number the old one
+// had (ext4 hands it out again at once): only its birth mark tells them
+// apart.
+TEST(IdentityCheck, AFileMadeAnewUnderTheOldInodeNumberIsAnotherFile) {
+    TempDir dir;
+    const std::string path = dir / "a";
+    WriteFile(path, "secret");
+    const FileIdentity identity = IdentityOf(path);
+    if (identity.MarkFrom == BirthMark::None) GTEST_SKIP() << "this filesystem keeps no birth mark";
+    bool reused = false;
+    for (int attempt = 0; attempt < 100 && !reused; ++attempt) {
+        ::unlink(path.c_str());
+        WriteFile(path, "other");
+        reused = IdentityOf(path).Inode == identity.Inode;
+    }
+    if (!reused) GTEST_SKIP() << "this filesystem gave every new file another inode number";
+
+    EXPECT_EQ(IsTheFileAt(kCurrentDirectory, path, identity), ESTALE);
+}
+
+TEST(IdentityCheck, AHeldDescriptorIsCheckedByItself) {
+    TempDir dir;
+    WriteFile(dir / "a", "secret");
+    const FileIdentity identity = IdentityOf(dir / "a");
+    const int held = ::open((dir / "a").c_str(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ::unlink((dir / "a").c_str());
+    WriteFile(dir / "a", "other");
+
+    EXPECT_EQ(IsTheFileAt(held, "", identity), 0);
+    EXPECT_EQ(IsTheFileAt(held, "", IdentityOf(dir / "a")), ESTALE);
+    ::close(held);
+}
+
 // A directory held open for the calls below, as the wipe holds the dropped
 // file's directory.
 class HeldDirectoryTest : public ::testing::Test {
