@@ -13,7 +13,7 @@ FilesAhead::~FilesAhead() {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
-    m_begin.notify_all();
+    m_idle.WakeAll();
     for (std::thread& worker : m_workers) worker.join();
 }
 
@@ -21,15 +21,17 @@ void FilesAhead::Start(std::uint64_t turn, AheadTarget target) {
     auto job = std::make_shared<Job>();
     job->Turn = turn;
     job->Target = std::move(target);
+    bool wake = false;
     {
         const std::lock_guard lock(m_mutex);
         m_started.push_back(job);
         m_waiting.push_back(std::move(job));
+        wake = m_idle.MustWake();
     }
     if (m_workers.empty()) {
         for (std::size_t k = 0; k < m_threads; ++k) m_workers.emplace_back([this] { Run(); });
     }
-    m_begin.notify_one();
+    if (wake) m_idle.WakeOne();
 }
 
 std::size_t FilesAhead::Count() const {
@@ -52,12 +54,19 @@ AheadOutcome FilesAhead::Take() {
 
 void FilesAhead::Run() {
     std::unique_lock lock(m_mutex);
+    int looks = 0;
     for (;;) {
-        m_begin.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
         if (m_stopping) return;
+        if (m_waiting.empty()) {
+            m_idle.Wait(lock, looks, [this] { return m_stopping || !m_waiting.empty(); });
+            continue;
+        }
+        looks = 0;
         const std::shared_ptr<Job> job = m_waiting.front();
         m_waiting.pop_front();
+        const bool more = !m_waiting.empty() && m_idle.MustWake();
         lock.unlock();
+        if (more) m_idle.WakeOne();
         AheadOutcome outcome = m_work(job->Target);
         lock.lock();
         job->Outcome.emplace(std::move(outcome));

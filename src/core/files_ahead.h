@@ -15,6 +15,7 @@
 
 #include "core/held_directory.h"
 #include "os/file_system.h"
+#include "os/idle_threads.h"
 
 namespace blanqor {
 
@@ -92,7 +93,7 @@ class FilesAhead {
     mutable std::mutex m_mutex;
     // Each wakes only who waits for it: a thread woken for nothing costs
     // the wipe thread, which wakes it, more than a small file's own steps.
-    std::condition_variable m_begin;             // a file waits to be begun, or stopping
+    IdleThreads m_idle;                          // a file waits to be begun, or stopping
     std::condition_variable m_done;              // the oldest file started is done
     std::deque<std::shared_ptr<Job>> m_started;  // in order; taken from the front
     std::deque<std::shared_ptr<Job>> m_waiting;  // not yet begun

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "os/idle_threads.h"
+
 namespace blanqor {
 
 // Unlinks names on threads of its own. The unlink of a file's last name
@@ -55,11 +57,11 @@ class DeferredUnlink {
         std::string Name;
     };
     void Run();
+    // Unlinks the first name waiting, the lock let go meanwhile.
+    void UnlinkFirst(std::unique_lock<std::mutex>& lock);
 
     std::mutex m_mutex;
-    // Each wakes only who waits for it: the owner, who wakes a thread for
-    // every name, would otherwise wake them all each time.
-    std::condition_variable m_work;  // a name waits, or stopping
+    IdleThreads m_idle;              // wait for a name, or stopping
     std::condition_variable m_room;  // one was unlinked: for the owner's waits
     std::deque<Name> m_waiting;
     std::size_t m_unlinking = 0;  // taken from m_waiting, not yet unlinked

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "os/unique_fd.h"
@@ -74,6 +76,30 @@ TEST_F(DeferredUnlinkTest, ANameThatCannotBeUnlinkedIsToldOnceAndStays) {
     EXPECT_TRUE(unlinks.Wait().empty());
     EXPECT_EQ(::access((dir / "a folder").c_str(), F_OK), 0);
     EXPECT_NE(::access((dir / Name(0)).c_str(), F_OK), 0);
+}
+
+// Whether `path` is gone within a few seconds.
+bool GoneSoon(const std::string& path) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::access(path.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return ::access(path.c_str(), F_OK) != 0;
+}
+
+// A name handed over while a thread lingers wakes nobody, and one handed
+// over once every thread sleeps must wake one: each is unlinked soon, with
+// no Wait to drive it.
+TEST_F(DeferredUnlinkTest, ANameHandedOverAloneIsUnlinkedSoonWhetherAThreadLingersOrNot) {
+    DeferredUnlink unlinks;
+
+    unlinks.Unlink(held.Get(), Name(0));
+    ASSERT_TRUE(GoneSoon(dir / Name(0)));
+    unlinks.Unlink(held.Get(), Name(1));
+    EXPECT_TRUE(GoneSoon(dir / Name(1))) << "handed over while a thread lingered";
+    std::this_thread::sleep_for(3 * IdleThreads::kLooks * IdleThreads::kLookAgain);
+    unlinks.Unlink(held.Get(), Name(2));
+    EXPECT_TRUE(GoneSoon(dir / Name(2))) << "handed over while every thread slept";
 }
 
 }  // namespace
