@@ -597,6 +597,30 @@ std::vector<State> States() {
     return {kWarm};
 }
 
+// The disk's own limits overwrite the file in place and remove nothing.
+bool KeepsItsFiles(const Contender& c) {
+    for (const char* limit : {kDirectLimit, kBufferedLimit, kFioDirect, kFioBuffered}) {
+        if (c.Name == limit) return true;
+    }
+    return false;
+}
+
+// A contender that said it succeeded while a file it was to remove, or the
+// program's DELETED.XXX, is still there must not pass as a fast one. Looked
+// at once the contender has ended, outside its time, as for every other.
+void CheckRemoved(const Contender& contender, const std::vector<std::string>& paths,
+                  const std::string& dir) {
+    std::vector<std::string> left;
+    for (const std::string& path : paths) {
+        if (std::filesystem::exists(std::filesystem::symlink_status(path))) left.push_back(path);
+    }
+    const std::string deleted = dir + "/DELETED.XXX";
+    if (std::filesystem::exists(std::filesystem::symlink_status(deleted))) left.push_back(deleted);
+    if (left.empty()) return;
+    throw std::runtime_error(contender.Name + " left " + std::to_string(left.size()) +
+                             " of its files behind, among them " + left.front());
+}
+
 // One run of `contender` on fresh files in a directory of their own, which
 // must be empty again afterwards unless the contender keeps its files.
 // Result: the wall time, and the time of the passes alone (0 where the
@@ -618,6 +642,7 @@ Timing RunOnce(Contender& contender, const std::vector<DataFile>& files, const s
     std::vector<std::string> paths;
     for (const DataFile& file : files) paths.push_back(file.Path);
     const ChildExit cost = RunContender(contender.Command(paths, files.at(0).Size), dir);
+    if (!KeepsItsFiles(contender)) CheckRemoved(contender, paths, dir);
     Timing timing{cost.Seconds, 0};
     std::ifstream(dir + "/" + kPassSecondsFile) >> timing.PassSeconds;
     std::ifstream(dir + "/" + kOwnSecondsFile) >> timing.Seconds;
