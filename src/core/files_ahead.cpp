@@ -26,7 +26,7 @@ void FilesAhead::Start(std::uint64_t turn, AheadTarget target) {
         const std::lock_guard lock(m_mutex);
         m_started.push_back(job);
         m_waiting.push_back(std::move(job));
-        wake = m_idle.MustWake();
+        wake = m_idle.MustWake(m_waiting.size());
     }
     if (m_workers.empty()) {
         for (std::size_t k = 0; k < m_threads; ++k) m_workers.emplace_back([this] { Run(); });
@@ -64,7 +64,7 @@ void FilesAhead::Run() {
         looks = 0;
         const std::shared_ptr<Job> job = m_waiting.front();
         m_waiting.pop_front();
-        const bool more = !m_waiting.empty() && m_idle.MustWake();
+        const bool more = !m_waiting.empty() && m_idle.MustWake(m_waiting.size());
         lock.unlock();
         if (more) m_idle.WakeOne();
         AheadOutcome outcome = m_work(job->Target);

@@ -27,7 +27,7 @@ void DeferredUnlink::Unlink(int directory, std::string name) {
         std::unique_lock lock(m_mutex);
         m_room.wait(lock, [this] { return m_waiting.size() + m_unlinking < kMostWaiting; });
         m_waiting.push_back({directory, std::move(name)});
-        wake = m_idle.MustWake();
+        wake = m_idle.MustWake(m_waiting.size());
     }
     if (wake) m_idle.WakeOne();
 }
@@ -59,7 +59,7 @@ void DeferredUnlink::UnlinkFirst(std::unique_lock<std::mutex>& lock) {
     Name name = std::move(m_waiting.front());
     m_waiting.pop_front();
     ++m_unlinking;
-    const bool more = !m_waiting.empty() && m_idle.MustWake();
+    const bool more = !m_waiting.empty() && m_idle.MustWake(m_waiting.size());
     lock.unlock();
     if (more) m_idle.WakeOne();
     const int err = ::unlinkat(name.Directory, name.Name.c_str(), 0) == 0 ? 0 : errno;
