@@ -28,8 +28,9 @@ class DeferredUnlink {
     // them; Unlink waits for room beyond it.
     static constexpr std::size_t kMostWaiting = 64;
     // The threads that unlink: enough that their frees keep pace with the
-    // files the wipe has in flight.
-    static constexpr std::size_t kThreads = 8;
+    // files the wipe has in flight (behind eight, a drop of small files at
+    // one pass waited for room a fifth of its time).
+    static constexpr std::size_t kThreads = 16;
 
     // A name that could not be unlinked, and why.
     struct Failure {
