@@ -21,13 +21,13 @@ constexpr const char* kRecentList = "recently-used.xbel";
 constexpr std::size_t kTraceThreads = 64;
 
 // The paths the desktop may know the file by: the one the user gave, made
-// absolute and clean as GIO makes it, and the one the kernel knows for its
-// directory, links resolved.
-std::vector<std::string> PathsOf(const std::string& held, const std::string& name,
-                                 const std::string& path) {
-    std::vector<std::string> paths = {CanonicalPath(path)};
+// absolute against `current` and clean as GIO makes it, and the one the
+// kernel knows for its directory, links resolved.
+std::vector<std::string> PathsOf(const std::string& current, const std::string& held,
+                                 const std::string& name, const std::string& path) {
+    std::vector<std::string> paths = {CanonicalPath(path, current)};
     if (!held.empty()) {
-        std::string real = CanonicalPath(held + "/" + name);
+        std::string real = CanonicalPath(held + "/" + name, current);
         if (real != paths.front()) paths.push_back(std::move(real));
     }
     return paths;
@@ -42,7 +42,7 @@ void DropTraces::FileGone(int directory, const FileIdentity& identity, const std
                           const std::string& path) {
     Open();
     LookAt(directory, identity);
-    const std::vector<std::string> paths = PathsOf(m_directory->Held, name, path);
+    const std::vector<std::string> paths = PathsOf(m_current, m_directory->Held, name, path);
     RemoveThumbnails(paths);
     RemoveSharedThumbnails(name);
     Unlist(paths);
@@ -66,7 +66,7 @@ void DropTraces::LookAt(int directory, const FileIdentity& identity) {
 
 void DropTraces::FolderGone(int directory, const std::string& name, const std::string& path) {
     Open();
-    Unlist(PathsOf(HeldDirectoryPath(directory), name, path));
+    Unlist(PathsOf(m_current, HeldDirectoryPath(directory), name, path));
 }
 
 // Everything is found once, at the first file gone: a drop whose files

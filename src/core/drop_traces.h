@@ -15,6 +15,7 @@
 #include "core/trace_wipes.h"
 #include "os/desktop_homes.h"
 #include "os/file_system.h"
+#include "os/file_uri.h"
 #include "os/thumbnail_folders.h"
 #include "os/trace_files.h"
 
@@ -79,6 +80,9 @@ class DropTraces {
 
     DesktopHomes m_homes;
     WipeHold& m_hold;
+    // What a relative path of the drop is taken against, as GIO would
+    // take it: asked once, not for every file.
+    std::string m_current = CurrentDirectoryPath();
     bool m_opened = false;
     ThumbnailFolders m_thumbnails;
     std::vector<std::string> m_unsearched;  // thumbnail folders that are links

@@ -22,8 +22,12 @@ constexpr std::string_view kRootUri = "file:///";
 
 }  // namespace
 
-std::string CanonicalPath(const std::string& path) {
-    return Take(g_canonicalize_filename(path.c_str(), nullptr));
+std::string CanonicalPath(const std::string& path, const std::string& base) {
+    return Take(g_canonicalize_filename(path.c_str(), base.c_str()));
+}
+
+std::string CurrentDirectoryPath() {
+    return Take(g_get_current_dir());
 }
 
 std::string FileUri(const std::string& path) {

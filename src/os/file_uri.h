@@ -9,10 +9,12 @@ namespace blanqor {
 // A file's names as the desktop keys what it keeps about the file, made by
 // GLib, whose spelling the thumbnailers and recently-used lists use.
 
-// `path` made absolute against the current directory and cleaned of ".",
-// ".." and doubled slashes the way GIO does before it names a file by URI;
-// links are not resolved.
-std::string CanonicalPath(const std::string& path);
+// `path` made absolute against the directory `base` (an absolute path) and
+// cleaned of ".", ".." and doubled slashes the way GIO does before it names
+// a file by URI; links are not resolved.
+std::string CanonicalPath(const std::string& path, const std::string& base);
+// The current directory as GIO makes relative paths absolute against it.
+std::string CurrentDirectoryPath();
 // The URI of the absolute `path` as g_filename_to_uri writes it: "file://"
 // and the path's bytes, percent-encoded where a URI may not hold them.
 std::string FileUri(const std::string& path);

@@ -73,6 +73,26 @@ TEST_F(Traces, FilesWipedAheadOfTheirTurnTakeTheirsToo) {
     EXPECT_EQ(OnlyBox(), "");
 }
 
+// A path given relative to the current directory, through a link the
+// desktop does not resolve: its thumbnail is keyed by the whole path as
+// given, made absolute against the directory current at the drop.
+TEST_F(Traces, AFileGivenByARelativePathThroughALinkTakesItsThumbnail) {
+    ASSERT_EQ(::mkdir((dir / "real").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("real", (dir / "link").c_str()), 0);
+    const std::string given = dir / "link/a.png";
+    WriteFile(given, "secret");
+    desktop.Plant(given);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    shell.AnswerDialog(IDYES);
+
+    Drop({"link/a.png"});
+
+    std::filesystem::current_path(before);
+    EXPECT_EQ(desktop.Remaining(given), kNone);
+    EXPECT_EQ(OnlyBox(), "");
+}
+
 TEST_F(Traces, AFolderTakesThoseOfItsFilesAndItsOwnOnceRemoved) {
     const std::string folder = dir / "album";
     std::filesystem::create_directories(folder + "/inner");
