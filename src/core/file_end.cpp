@@ -28,7 +28,8 @@ void FileEnd::RenameAndErase(const FileInDirectory& file, const FileIdentity& di
     if (renamed) current = {kCurrentDirectory, kDeleted, file.Identity};
     const int erased = m_files.Erase(current);
     m_unsynced.Changed(file.Directory, directory, renamed);
-    const int left = m_files.Check(current);
+    // An erase that took the name leaves nothing under it to look at.
+    const int left = erased == 0 ? ENOENT : m_files.Check(current);
     if (left == 0) {
         const std::string name = DisplayName(current.Name);
         NotRemoved(name, renamed ? name : DisplayName(path), erased);
