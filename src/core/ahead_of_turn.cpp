@@ -31,10 +31,11 @@ AheadTarget TargetOf(const DroppedFile& file) {
 
 AheadOfTurn::AheadOfTurn(const AheadParts& parts)
     : m_parts(parts),
-      m_threads(parts.InFlight, [this](const AheadTarget& target) { return Wipe(target); }) {}
+      m_inFlight(parts.InFlight > 1 && parts.SecureWipe ? 2 * parts.InFlight : parts.InFlight),
+      m_threads(m_inFlight, [this](const AheadTarget& target) { return Wipe(target); }) {}
 
 void AheadOfTurn::StartDropped(HDrop drop, SeenInDrop& seen, unsigned index, unsigned& next) {
-    if (m_parts.InFlight < 2) return;
+    if (m_inFlight < 2) return;
     const unsigned count = DragQueryFileCount(drop);
     for (next = std::max(next, index); next < count && Count() < Depth(); ++next) {
         const DroppedFile& file = DragQueryFile(drop, next);

@@ -24,8 +24,11 @@ struct AheadParts {
     // Read as each file begins: the options may change them between two.
     const std::atomic<bool>& SecureWipe;
     const std::atomic<std::uint16_t>& CacheSize;
-    // How many small files are wiped at once once All Files has answered:
-    // their syncs then wait for the disk together. 1: one after the other.
+    // How many small files are wiped at once once All Files has answered,
+    // at one pass: their syncs then wait for the disk together. Three
+    // passes keep twice as many in flight, since each file holds its thread
+    // three times as long and the disk gains from more syncs waiting
+    // together. 1: one after the other.
     std::size_t InFlight = 1;
 };
 
@@ -33,7 +36,7 @@ struct AheadParts {
 AheadTarget TargetOf(const DroppedFile& file);
 
 // The files of one drop or one dropped folder wiped ahead of their turn,
-// once All Files has answered, InFlight at a time on threads of their own.
+// once All Files has answered, InFlight() at a time on threads of their own.
 // Only the file's turn may show a box or ask, rename or erase, so a file
 // ahead of its turn goes no further than its passes: where anything would
 // have to be told it is left, and wiped again at its turn as if it were the
@@ -43,11 +46,12 @@ class AheadOfTurn {
   public:
     explicit AheadOfTurn(const AheadParts& parts);
 
-    std::size_t InFlight() const { return m_parts.InFlight; }
+    // As many as the passes of the wipe as it begins want.
+    std::size_t InFlight() const { return m_inFlight; }
     // How many files may be started and not yet finished: several for each
     // thread, so that a file slow to reach the disk, whose turn the others
     // wait for, leaves no thread idle meanwhile.
-    std::size_t Depth() const { return m_parts.InFlight * kStartedPerThread; }
+    std::size_t Depth() const { return m_inFlight * kStartedPerThread; }
     // Starts `target`, whose turn (a number that grows from one start to the
     // next) is `turn`.
     void Start(std::uint64_t turn, AheadTarget target) { m_threads.Start(turn, std::move(target)); }
@@ -74,6 +78,7 @@ class AheadOfTurn {
     AheadOutcome Wipe(const AheadTarget& target);
 
     AheadParts m_parts;
+    std::size_t m_inFlight;
     FilesAhead m_threads;
 };
 

@@ -392,9 +392,11 @@ TEST_P(HoldInFlight, StopsEveryFileInFlightUntilTheAnswer) {
     // The first dropped file is wiped at its turn, where All Files is
     // answered; a folder's files are all after its question.
     const std::size_t first = folder ? 0 : 1;
+    // Three passes keep twice as many files in flight as one.
+    const std::size_t inFlight = 2 * kInFlight;
     std::optional<WipeHold::Scope> held;
     std::mutex mutex;
-    InFlightGate gate(kInFlight, [&] {
+    InFlightGate gate(inFlight, [&] {
         const std::lock_guard lock(mutex);
         held.emplace(window.Hold());
     });
@@ -405,13 +407,13 @@ TEST_P(HoldInFlight, StopsEveryFileInFlightUntilTheAnswer) {
     });
 
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (window.Hold().Waiting() < static_cast<int>(kInFlight) &&
+    while (window.Hold().Waiting() < static_cast<int>(inFlight) &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(window.Hold().Waiting(), static_cast<int>(kInFlight));
+    EXPECT_EQ(window.Hold().Waiting(), static_cast<int>(inFlight));
     // Each stopped at its next step after the write the gate let through.
-    for (std::size_t k = first; k < first + kInFlight; ++k) {
+    for (std::size_t k = first; k < first + inFlight; ++k) {
         const std::vector<std::string> log = files.LogOf("f" + std::to_string(k));
         EXPECT_EQ(std::count(log.begin(), log.end(), "sync"), 0) << k;
     }
@@ -433,7 +435,7 @@ TEST_P(HoldInFlight, StopsEveryFileInFlightUntilTheAnswer) {
         }
         return;
     }
-    // The four files in flight were stopped mid-way and closed under their
+    // The files in flight were stopped mid-way and closed under their
     // names; nothing was written, synced, renamed or erased after the abort.
     const auto abort = std::find(files.Log.begin(), files.Log.end(), "abort");
     ASSERT_NE(abort, files.Log.end());
@@ -453,7 +455,7 @@ TEST_P(HoldInFlight, StopsEveryFileInFlightUntilTheAnswer) {
     if (!folder) {
         EXPECT_EQ(ReadFile(dir / "kept/f0"), std::string(20480, '\xF6'));
     }
-    for (std::size_t k = first + kInFlight; k < kHeldFiles; ++k) {
+    for (std::size_t k = first + inFlight; k < kHeldFiles; ++k) {
         EXPECT_EQ(ReadFile(dir / ("kept/f" + std::to_string(k))), std::string(20000, 'A'));
     }
 }
