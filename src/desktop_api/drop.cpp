@@ -9,10 +9,9 @@ TDropFiles TakeDrop(FileSystem& files, const std::vector<std::string>& paths) {
     for (std::string path : paths) {
         // "folder/", as a shell completes it, names the folder itself.
         while (path.size() > 1 && path.back() == '/') path.pop_back();
-        DroppedFile file{.Path = path};
-        file.Error = files.Identify(file);
-        drop.Files.push_back(std::move(file));
+        drop.Files.push_back({.Path = std::move(path)});
     }
+    files.Identify(drop.Files);
     return drop;
 }
 

@@ -50,15 +50,6 @@ bool GenerationOf(int dirFd, const std::string& name, const struct statx& sx,
     return true;
 }
 
-// Whether files on the filesystem of `fd` keep their birth mark when they
-// are written.
-bool KeepsBirthMarks(int fd) {
-    struct statfs fs {};
-    if ((fd == AT_FDCWD ? ::statfs(".", &fs) : ::fstatfs(fd, &fs)) != 0) return true;
-    const FilesystemType* type = FindFilesystemType(fs.f_type);
-    return type == nullptr || !type->NewBirthOnWrite;
-}
-
 FileTime TimeOf(const struct statx_timestamp& t) {
     return {t.tv_sec, t.tv_nsec};
 }
@@ -77,12 +68,24 @@ std::uint64_t BirthTimeOf(const struct statx& sx) {
 
 }  // namespace
 
+bool KeepsBirthMarks(int fd) {
+    struct statfs fs {};
+    if ((fd == AT_FDCWD ? ::statfs(".", &fs) : ::fstatfs(fd, &fs)) != 0) return true;
+    const FilesystemType* type = FindFilesystemType(fs.f_type);
+    return type == nullptr || !type->NewBirthOnWrite;
+}
+
 int IdentityAt(int dirFd, const std::string& name, FileIdentity& identity, struct statx* found) {
+    return IdentityAt(dirFd, name, KeepsBirthMarks(dirFd), identity, found);
+}
+
+int IdentityAt(int dirFd, const std::string& name, bool keepsBirthMarks, FileIdentity& identity,
+               struct statx* found) {
     struct statx sx {};
     if (int err = StatxAt(dirFd, name, sx)) return err;
     identity = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino, BirthMark::None, 0};
     if (found != nullptr) *found = sx;
-    if (!KeepsBirthMarks(dirFd)) return 0;
+    if (!keepsBirthMarks) return 0;
     std::uint64_t generation = 0;
     if ((sx.stx_mask & STATX_BTIME) != 0) {
         identity.MarkFrom = BirthMark::Time;

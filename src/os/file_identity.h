@@ -24,6 +24,14 @@ namespace blanqor {
 // make the file written by the wipe another file.
 int IdentityAt(int dirFd, const std::string& name, FileIdentity& identity,
                struct statx* found = nullptr);
+// The same, where whether the filesystem of `dirFd` keeps birth marks
+// (KeepsBirthMarks) is known already: many names looked up in one
+// directory ask the filesystem once.
+int IdentityAt(int dirFd, const std::string& name, bool keepsBirthMarks, FileIdentity& identity,
+               struct statx* found = nullptr);
+// Whether files on the filesystem of `fd` keep their birth mark when they
+// are written.
+bool KeepsBirthMarks(int fd);
 
 // Whether `name` in the directory open on `dirFd` (or, with an empty name,
 // what `dirFd` is open on) is the file `expected`: 0, ESTALE, or the errno

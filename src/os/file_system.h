@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -109,11 +110,12 @@ class FileSystem {
   public:
     virtual ~FileSystem() = default;
 
-    // Which directory holds `file.Path` (links on the way followed, as the
-    // path itself would follow them), which file its last component names
-    // (never followed), whether that is a folder and what its content is
-    // like now. Result: 0, or the errno of the failed lookup.
-    virtual int Identify(DroppedFile& file) = 0;
+    // For each of `files`: which directory holds its Path (links on the way
+    // followed, as the path itself would follow them), which file its last
+    // component names (never followed), whether that is a folder and what
+    // its content is like now; its Error: 0, or the errno of the failed
+    // lookup.
+    virtual void Identify(std::span<DroppedFile> files) = 0;
     // Opens the directory `path` (relative to the directory `at`) and holds
     // it in `handle`, for Close, only if it is the directory `expected`:
     // EACCES when the path now leads elsewhere. The handle can be synced

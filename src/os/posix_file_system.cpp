@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -212,16 +213,41 @@ bool NoFiemap(int err) {
 
 }  // namespace
 
-int PosixFileSystem::Identify(DroppedFile& file) {
-    const UniqueFd dirFd(::open(DirectoryOf(file.Path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!dirFd) return errno;
-    struct statx found {};
-    int err = IdentityAt(dirFd.Get(), "", file.Directory);
-    if (err == 0) err = IdentityAt(dirFd.Get(), BaseName(file.Path), file.File, &found);
-    if (err != 0) return err;
-    file.Folder = S_ISDIR(found.stx_mode);
-    file.State = StateOf(found);
-    return 0;
+// The files of a drop come mostly one directory after another: each
+// directory is opened, identified and asked whether it keeps birth marks
+// once for all of its files that follow one another.
+void PosixFileSystem::Identify(std::span<DroppedFile> files) {
+    struct Held {
+        std::string Path;
+        UniqueFd Fd;
+        FileIdentity Identity;
+        bool KeepsBirthMarks = true;
+        int Err = 0;
+    };
+    std::optional<Held> held;
+    for (DroppedFile& file : files) {
+        const std::string directory = DirectoryOf(file.Path);
+        if (!held || held->Path != directory) {
+            held.emplace();
+            held->Path = directory;
+            held->Fd.Reset(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            held->Err = held->Fd ? 0 : errno;
+            if (held->Err == 0) {
+                held->KeepsBirthMarks = KeepsBirthMarks(held->Fd.Get());
+                held->Err = IdentityAt(held->Fd.Get(), "", held->KeepsBirthMarks, held->Identity);
+            }
+        }
+        struct statx found {};
+        file.Error = held->Err;
+        if (file.Error == 0) {
+            file.Directory = held->Identity;
+            file.Error = IdentityAt(held->Fd.Get(), BaseName(file.Path), held->KeepsBirthMarks,
+                                    file.File, &found);
+        }
+        if (file.Error != 0) continue;
+        file.Folder = S_ISDIR(found.stx_mode);
+        file.State = StateOf(found);
+    }
 }
 
 int PosixFileSystem::OpenDirectory(int at, const std::string& path, const FileIdentity& expected,
@@ -246,7 +272,8 @@ int PosixFileSystem::OpenForWrite(const FileInDirectory& file, int& handle) {
 
 int PosixFileSystem::OpenForWrite(const std::string& path, int& handle) {
     DroppedFile dropped{.Path = path};
-    if (int err = Identify(dropped)) return err;
+    Identify({&dropped, 1});
+    if (dropped.Error != 0) return dropped.Error;
     FileInDirectory file{kCurrentDirectory, BaseName(path), dropped.File};
     if (int err = OpenDirectory(kCurrentDirectory, DirectoryOf(path), dropped.Directory,
                                 file.Directory)) {

@@ -19,7 +19,7 @@ class PosixFileSystem : public FileSystem {
     PosixFileSystem& operator=(const PosixFileSystem&) = delete;
     ~PosixFileSystem() override;
 
-    int Identify(DroppedFile& file) override;
+    void Identify(std::span<DroppedFile> files) override;
     int OpenDirectory(int at, const std::string& path, const FileIdentity& expected,
                       int& handle) override;
     int OpenForWrite(const FileInDirectory& file, int& handle) override;

@@ -56,7 +56,7 @@ TEST_P(StreamOpen, FailureShowsOneBoxAfterTheStopBeep) {
 
     const std::string path = c.Prepare(dir);
     DroppedFile dropped{.Path = path};
-    files.Identify(dropped);
+    files.Identify({&dropped, 1});
     const FileInDirectory file{kCurrentDirectory, path, dropped.File};
 
     TBufStr2 stream(shell, files, file, stOpenWrite, c.Size);
@@ -140,7 +140,8 @@ TEST(StreamDiscard, DropsThePendingBytesUnwritten) {
     PosixFileSystem files;
     WriteFile(dir / "f", std::string(16384, 'x'));
     DroppedFile dropped{.Path = dir / "f"};
-    ASSERT_EQ(files.Identify(dropped), 0);
+    files.Identify({&dropped, 1});
+    ASSERT_EQ(dropped.Error, 0);
     const FileInDirectory file{kCurrentDirectory, "f", dropped.File};
     {
         TBufStr2 stream(shell, files, file, stOpenWrite, 4096);

@@ -183,6 +183,37 @@ TEST(IdentityCheck, AHeldDescriptorIsCheckedByItself) {
     ::close(held);
 }
 
+// A drop's files, mostly one directory after another but not only: each is
+// known by its own directory, and a directory that cannot be opened fails
+// only its own files.
+TEST(Identify, KnowsEachFileOfADropByItsOwnDirectory) {
+    TempDir dir;
+    for (const char* folder : {"a", "b"}) ASSERT_EQ(::mkdir((dir / folder).c_str(), 0700), 0);
+    const std::vector<std::string> paths = {dir / "a/1", dir / "a/2", dir / "b/1",
+                                            dir / "missing/1", dir / "a/3"};
+    for (const std::string& path : paths) {
+        if (path.find("missing") == std::string::npos) WriteFile(path, path);
+    }
+    std::vector<DroppedFile> drop;
+    for (const std::string& path : paths) drop.push_back({.Path = path});
+    PosixFileSystem files;
+
+    files.Identify(drop);
+
+    for (const DroppedFile& file : drop) {
+        if (file.Path.find("missing") != std::string::npos) {
+            EXPECT_EQ(file.Error, ENOENT);
+            continue;
+        }
+        EXPECT_EQ(file.Error, 0) << file.Path;
+        EXPECT_EQ(file.File, IdentityOf(file.Path)) << file.Path;
+        EXPECT_EQ(file.Directory, IdentityOf(file.Path.substr(0, file.Path.rfind('/'))))
+            << file.Path;
+        EXPECT_FALSE(file.Folder);
+        EXPECT_EQ(file.State.Size, static_cast<std::int64_t>(file.Path.size()));
+    }
+}
+
 // A directory held open for the calls below, as the wipe holds the dropped
 // file's directory.
 class HeldDirectoryTest : public ::testing::Test {
