@@ -49,9 +49,11 @@ class AheadOfTurn {
     // As many as the passes of the wipe as it begins want.
     std::size_t InFlight() const { return m_inFlight; }
     // How many files may be started and not yet finished: several for each
-    // thread, so that a file slow to reach the disk, whose turn the others
-    // wait for, leaves no thread idle meanwhile.
-    std::size_t Depth() const { return m_inFlight * kStartedPerThread; }
+    // thread at one pass, so that a file slow to reach the disk, whose turn
+    // the others wait for, leaves no thread idle meanwhile. Three passes,
+    // with twice the threads, start no more: each file started holds a
+    // descriptor until its turn.
+    std::size_t Depth() const { return m_parts.InFlight * kStartedPerThread; }
     // Starts `target`, whose turn (a number that grows from one start to the
     // next) is `turn`.
     void Start(std::uint64_t turn, AheadTarget target) { m_threads.Start(turn, std::move(target)); }
