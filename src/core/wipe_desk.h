@@ -31,10 +31,10 @@ struct WipeDesk {
     std::chrono::milliseconds NameSyncDelay{250};
     // How many small files of a drop are wiped at once once All Files has
     // answered, at one pass (twice as many at three): their syncs then wait
-    // for the disk together. Each file still
-    // has every pass on the disk before the next and before its rename, and
-    // the files are renamed, erased and told about one at a time in the order
-    // of the drop. 1: one file after the other.
+    // for the disk together. Each file still has every pass on the disk
+    // before the next and before its rename, and the files are renamed,
+    // erased and told about one at a time in the order of the drop. 1: one
+    // file after the other.
     std::size_t FilesInFlight = 64;
 };
 

@@ -211,39 +211,44 @@ bool NoFiemap(int err) {
     return err == EOPNOTSUPP || err == ENOTTY || err == EINVAL || err == ENOSYS;
 }
 
+// A directory of a drop, held for the files in it, and whether its
+// filesystem keeps birth marks; Err where it cannot be held or identified.
+struct DropDirectory {
+    std::string Path;
+    UniqueFd Fd;
+    FileIdentity Identity;
+    bool KeepsBirthMarks = true;
+    int Err = 0;
+};
+
+DropDirectory HoldDropDirectory(const std::string& path) {
+    DropDirectory held{.Path = path};
+    held.Fd.Reset(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!held.Fd) {
+        held.Err = errno;
+        return held;
+    }
+    held.KeepsBirthMarks = KeepsBirthMarks(held.Fd.Get());
+    held.Err = IdentityAt(held.Fd.Get(), "", held.KeepsBirthMarks, held.Identity);
+    return held;
+}
+
 }  // namespace
 
 // The files of a drop come mostly one directory after another: each
 // directory is opened, identified and asked whether it keeps birth marks
 // once for all of its files that follow one another.
 void PosixFileSystem::Identify(std::span<DroppedFile> files) {
-    struct Held {
-        std::string Path;
-        UniqueFd Fd;
-        FileIdentity Identity;
-        bool KeepsBirthMarks = true;
-        int Err = 0;
-    };
-    std::optional<Held> held;
+    std::optional<DropDirectory> held;
     for (DroppedFile& file : files) {
         const std::string directory = DirectoryOf(file.Path);
-        if (!held || held->Path != directory) {
-            held.emplace();
-            held->Path = directory;
-            held->Fd.Reset(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            held->Err = held->Fd ? 0 : errno;
-            if (held->Err == 0) {
-                held->KeepsBirthMarks = KeepsBirthMarks(held->Fd.Get());
-                held->Err = IdentityAt(held->Fd.Get(), "", held->KeepsBirthMarks, held->Identity);
-            }
-        }
-        struct statx found {};
+        if (!held || held->Path != directory) held = HoldDropDirectory(directory);
         file.Error = held->Err;
-        if (file.Error == 0) {
-            file.Directory = held->Identity;
-            file.Error = IdentityAt(held->Fd.Get(), BaseName(file.Path), held->KeepsBirthMarks,
-                                    file.File, &found);
-        }
+        if (file.Error != 0) continue;
+        file.Directory = held->Identity;
+        struct statx found {};
+        file.Error = IdentityAt(held->Fd.Get(), BaseName(file.Path), held->KeepsBirthMarks,
+                                file.File, &found);
         if (file.Error != 0) continue;
         file.Folder = S_ISDIR(found.stx_mode);
         file.State = StateOf(found);
